@@ -1,0 +1,41 @@
+# Helpers shared by the components: one static library per component, built
+# position-independent with hidden visibility (they end up inside the Python
+# extension), and GoogleTest executables registered with ctest.
+
+set(KIV_WARNINGS -Wall -Wextra)
+set(KIV_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+
+# kiv_library(<name> SOURCES <files...> [DEPS <targets...>])
+# The library's public headers live in <component>/include.
+function(kiv_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/include"
+                                     PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/src")
+  target_compile_options(${name} PRIVATE ${KIV_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  kiv_sanitize(${name})
+endfunction()
+
+# kiv_gtest(<name> SOURCES <files...> [DEPS <targets...>])
+function(kiv_gtest name)
+  if(NOT KIV_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${KIV_WARNINGS})
+  target_compile_definitions(${name} PRIVATE KIV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+  kiv_sanitize(${name})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+endfunction()
+
+function(kiv_sanitize target)
+  if(KIV_SANITIZE)
+    target_compile_options(${target} PRIVATE ${KIV_SANITIZER_FLAGS})
+    target_link_options(${target} PUBLIC ${KIV_SANITIZER_FLAGS})
+  endif()
+endfunction()
+
+include(GoogleTest OPTIONAL)
