@@ -1,0 +1,1 @@
+#include "kivsql/location.h"
