@@ -1,0 +1,44 @@
+#include "kiv_core/core_error.h"
+
+#include <utility>
+
+namespace kiv_core {
+
+std::string_view core_error_prefix(CoreErrorKind kind) {
+  switch (kind) {
+    case CoreErrorKind::NotImplemented: return "not implemented: ";
+    case CoreErrorKind::InvalidMarker: return "invalid marker call: ";
+    case CoreErrorKind::AmbiguousColumn: return "ambiguous column: ";
+    case CoreErrorKind::ProjectionBoundary: return "projection boundary: ";
+    case CoreErrorKind::Parse: return "parse error: ";
+    case CoreErrorKind::Internal: return "internal error: ";
+  }
+  return "internal error: ";
+}
+
+std::string CoreError::to_string() const {
+  std::string out(core_error_prefix(kind));
+  out += message;
+  return out;
+}
+
+CoreError CoreError::not_implemented(std::string message) {
+  return {CoreErrorKind::NotImplemented, std::move(message)};
+}
+CoreError CoreError::invalid_marker(std::string message) {
+  return {CoreErrorKind::InvalidMarker, std::move(message)};
+}
+CoreError CoreError::ambiguous_column(std::string message) {
+  return {CoreErrorKind::AmbiguousColumn, std::move(message)};
+}
+CoreError CoreError::projection_boundary(std::string message) {
+  return {CoreErrorKind::ProjectionBoundary, std::move(message)};
+}
+CoreError CoreError::parse(std::string message) {
+  return {CoreErrorKind::Parse, std::move(message)};
+}
+CoreError CoreError::internal(std::string message) {
+  return {CoreErrorKind::Internal, std::move(message)};
+}
+
+}  // namespace kiv_core

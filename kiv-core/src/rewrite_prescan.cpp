@@ -1,0 +1,106 @@
+#include "rewrite_prescan.h"
+
+namespace kiv_core {
+namespace {
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool is_word_glue(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         c == '_' || c == '.';
+}
+
+bool is_blank(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
+
+bool matches_word_at(std::string_view text, std::size_t pos, std::string_view word) {
+  if (text.size() - pos < word.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i)
+    if (lower(text[pos + i]) != word[i]) return false;
+  return true;
+}
+
+// Past the end of a block comment opened at `pos` ("/*"). Comments nest; an
+// unterminated one runs to the end of the text.
+std::size_t skip_block_comment(std::string_view text, std::size_t pos) {
+  std::size_t depth = 0;
+  while (pos < text.size()) {
+    if (text.compare(pos, 2, "/*") == 0) {
+      ++depth;
+      pos += 2;
+    } else if (text.compare(pos, 2, "*/") == 0) {
+      pos += 2;
+      if (--depth == 0) return pos;
+    } else {
+      ++pos;
+    }
+  }
+  return text.size();
+}
+
+// Past any run of blanks, line comments and block comments from `pos`.
+std::size_t skip_blanks_and_comments(std::string_view text, std::size_t pos) {
+  while (pos < text.size()) {
+    if (is_blank(text[pos])) {
+      ++pos;
+    } else if (text.compare(pos, 2, "--") == 0) {
+      std::size_t newline = text.find('\n', pos + 2);
+      pos = newline == std::string_view::npos ? text.size() : newline;
+    } else if (text.compare(pos, 2, "/*") == 0) {
+      pos = skip_block_comment(text, pos);
+    } else {
+      break;
+    }
+  }
+  return pos;
+}
+
+bool opens_call_after(std::string_view text, std::size_t word_start, std::size_t word_size) {
+  if (word_start > 0 && is_word_glue(text[word_start - 1])) return false;
+  std::size_t next = skip_blanks_and_comments(text, word_start + word_size);
+  return next < text.size() && text[next] == '(';
+}
+
+std::size_t utf8_length(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if ((lead & 0xE0) == 0xC0) return 2;
+  if ((lead & 0xF0) == 0xE0) return 3;
+  if ((lead & 0xF8) == 0xF0) return 4;
+  return 1;  // a stray continuation byte counts as one character
+}
+
+}  // namespace
+
+bool marker_prescan(std::string_view text) {
+  // One pass over the text, comparing case-insensitively in place instead of
+  // lower-casing a copy; both words are tried at every byte.
+  for (std::size_t pos = 0; pos < text.size(); ++pos) {
+    char c = lower(text[pos]);
+    if (c == 'g' && matches_word_at(text, pos, "grad") && opens_call_after(text, pos, 4))
+      return true;
+    if (c == 'j' && matches_word_at(text, pos, "jvp") && opens_call_after(text, pos, 3))
+      return true;
+  }
+  return false;
+}
+
+std::optional<std::size_t> position_offset(std::string_view text, std::size_t line,
+                                           std::size_t column) {
+  std::size_t at_line = 1;
+  std::size_t at_column = 1;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    if (at_line == line && at_column == column) return pos;
+    if (text[pos] == '\n') {
+      ++at_line;
+      at_column = 1;
+    } else {
+      ++at_column;
+    }
+    std::size_t step = utf8_length(static_cast<unsigned char>(text[pos]));
+    pos = step > text.size() - pos ? text.size() : pos + step;
+  }
+  if (at_line == line && at_column == column) return text.size();
+  return std::nullopt;
+}
+
+}  // namespace kiv_core
