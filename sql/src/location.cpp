@@ -1,1 +1,9 @@
 #include "kivsql/location.h"
+
+namespace kivsql {
+
+std::string to_string(Location location) {
+  return "Line: " + std::to_string(location.line) + ", Column: " + std::to_string(location.column);
+}
+
+}  // namespace kivsql

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace kivsql {
+
+// The SQL dialects the tokenizer and parser know. One immutable `Dialect`
+// exists per id; the parser switches on the id for syntax that belongs to a
+// single dialect and reads the flags below for the rest.
+enum class DialectId : std::uint8_t {
+  Generic,
+  PostgreSql,
+  Ansi,
+  Snowflake,
+  Oracle,
+  DuckDb,
+  MySql,
+  Sqlite,
+  BigQuery,
+  Redshift,
+  Hive,
+  Spark,
+  Databricks,
+  MsSql,
+  Teradata,
+  ClickHouse,
+};
+
+inline constexpr std::size_t kDialectCount = 16;
+
+// What sets a dialect apart. Instances are constants (see `dialect_by_id`);
+// pass them by reference or by pointer, never build your own.
+struct Dialect {
+  DialectId id;
+  std::string_view name;  // canonical lower-case name: "generic", "postgres", ...
+
+  // --- Lexical rules, read by the tokenizer ---------------------------------
+  bool double_quote_identifiers;  // "name" is an identifier
+  bool backtick_identifiers;      // `name` is an identifier
+  bool bracket_identifiers;       // [name] is an identifier (else `[` is punctuation)
+  bool double_quote_strings;      // "text" is a string literal
+  bool backslash_escapes;         // backslash escapes inside '...' (and "...") strings
+  bool escape_string_prefix;      // E'...' strings with backslash escapes
+  bool raw_string_prefix;         // R'...' raw strings (also RB'...' / BR'...')
+  bool triple_quoted_strings;     // '''...''' and """...""" strings
+  bool dollar_quoted_strings;     // $$...$$ and $tag$...$tag$ strings
+  bool hash_comments;             // # starts a line comment
+  bool nested_block_comments;     // /* /* */ */ nests
+  bool line_comment_needs_blank;  // -- starts a comment only before a blank or control character
+  bool hex_integer_literals;      // 0x1F is one number
+  bool dollar_placeholders;       // $1, $2, ...
+  bool colon_placeholders;        // :name and :1
+  bool at_placeholders;           // @name and @@name
+  bool postgres_operators;        // #> #>> #- @> <@ @? @@ ?| ?& ~* !~ !~* ~~ ~~* !~~ !~~*
+  bool double_slash_operator;     // // (integer division)
+
+  // --- Syntax rules, read by the parser -------------------------------------
+  bool caret_is_exponent;      // ^ is exponentiation (else bitwise xor)
+  bool named_arg_assign;       // f(name := value)
+  bool double_colon_cast;      // expr::type
+  bool distinct_on;            // SELECT DISTINCT ON (...)
+  bool select_top;             // SELECT TOP n
+  bool limit_comma;            // LIMIT offset, count
+  bool qualify;                // QUALIFY clause
+  bool wildcard_exclude;       // SELECT * EXCLUDE (...)
+  bool wildcard_except;        // SELECT * EXCEPT (...)
+  bool div_operator;           // a DIV b
+  bool xor_operator;           // a XOR b
+  bool regexp_operator;        // a REGEXP b, a RLIKE b
+  bool hive_sort_clauses;      // SORT BY, DISTRIBUTE BY, CLUSTER BY
+  bool lambda_functions;       // x -> x + 1 as a function argument
+  bool group_by_all;           // GROUP BY ALL
+};
+
+// The dialect of an id.
+const Dialect& dialect_by_id(DialectId id);
+
+// The dialect known by `name`: generic, postgres, postgresql, ansi,
+// snowflake, oracle, duckdb, mysql, sqlite, bigquery, redshift, hive, spark,
+// sparksql, databricks, mssql, teradata or clickhouse, in any case (Unicode
+// lower-casing: the KELVIN SIGN U+212A stands for k). No blanks are trimmed.
+// Returns nullptr for any other name.
+const Dialect* dialect_by_name(std::string_view name);
+
+// Every dialect, in `DialectId` order.
+std::span<const Dialect* const> all_dialects();
+
+}  // namespace kivsql
