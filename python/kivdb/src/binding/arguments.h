@@ -1,0 +1,47 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <span>
+
+#include "binding/python.h"
+#include "binding/result.h"
+
+namespace kivdb::binding {
+
+enum class ParameterKind { PositionalOrKeyword, KeywordOnly };
+
+struct Parameter {
+  const char* name;
+  ParameterKind kind = ParameterKind::PositionalOrKeyword;
+  // An optional parameter's default is the callee's business: its slot stays
+  // empty when the argument is absent.
+  bool required = true;
+};
+
+// A callable's parameters, positional-or-keyword ones first, and the name its
+// argument errors show ("f" gives "f() takes ...").
+struct Signature {
+  const char* name;
+  std::span<const Parameter> parameters;
+};
+
+// Sorts a fast call's arguments into one slot per parameter, in parameter
+// order: a borrowed reference, or nullptr for an optional argument that was
+// not given. Anything else raises the TypeError that CPython raises for a
+// Python function of the same signature, worded the same way.
+Result<void> sort_arguments(const Signature& signature, PyObject* const* args, Py_ssize_t nargs,
+                            PyObject* kwnames, std::span<PyObject*> slots);
+
+template <std::size_t N>
+Result<std::array<PyObject*, N>> sort_arguments(const char* name,
+                                                const std::array<Parameter, N>& parameters,
+                                                PyObject* const* args, Py_ssize_t nargs,
+                                                PyObject* kwnames) {
+  std::array<PyObject*, N> slots{};
+  Result<void> sorted = sort_arguments(Signature{name, parameters}, args, nargs, kwnames, slots);
+  if (!sorted) return std::unexpected(sorted.error());
+  return slots;
+}
+
+}  // namespace kivdb::binding

@@ -1,0 +1,94 @@
+// The extension module kivdb._kivdb: its definition, its single execution
+// step and the builder that puts every name on a new module object.
+
+#include <variant>
+
+#include "binding/entry_point.h"
+#include "binding/module.h"
+#include "binding/python.h"
+#include "lib/exceptions.h"
+
+namespace kivdb {
+namespace {
+
+using binding::Raised;
+using binding::Ref;
+using binding::Result;
+
+// One name of the module, in registration order: a function (by its method
+// definition), a class (by the getter of its process-wide class object) or
+// an exception class.
+using ClassGetter = PyObject* (*)();
+using ModuleEntry = std::variant<const PyMethodDef*, ClassGetter, KivException>;
+
+Result<void> add_entry(PyObject* module, const ModuleEntry& entry) {
+  if (const auto* function = std::get_if<const PyMethodDef*>(&entry)) {
+    Result<Ref> object = binding::new_module_function(module, **function);
+    if (!object) return std::unexpected(object.error());
+    return binding::add_to_module(module, (*function)->ml_name, std::move(*object));
+  }
+  if (const auto* class_getter = std::get_if<ClassGetter>(&entry)) {
+    PyObject* type = (*class_getter)();
+    Result<Ref> name = binding::checked(PyType_GetName(reinterpret_cast<PyTypeObject*>(type)));
+    if (!name) return std::unexpected(name.error());
+    const char* text = PyUnicode_AsUTF8AndSize(name->get(), nullptr);
+    if (text == nullptr) return std::unexpected(Raised{});
+    return binding::add_to_module(module, text, Ref::borrow(type));
+  }
+  KivException exception = std::get<KivException>(entry);
+  return binding::add_to_module(module, exception_name(exception),
+                                Ref::borrow(exception_class(exception)));
+}
+
+// Every function, class and exception class, in the order of the module's
+// __all__.
+Result<void> build_module(PyObject* module) {
+  const ModuleEntry entries[] = {
+      KivException::KivError,
+      KivException::UnsupportedExpression,
+      KivException::InvalidMarker,
+      KivException::AmbiguousColumn,
+      KivException::ProjectionBoundary,
+      KivException::SqlParseError,
+      KivException::NotScalar,
+      KivException::UnknownColumn,
+      KivException::InvalidColumn,
+  };
+  for (const ModuleEntry& entry : entries) {
+    Result<void> added = add_entry(module, entry);
+    if (!added) return added;
+  }
+  return {};
+}
+
+int execute_module(PyObject* module) {
+  return binding::guarded_status([&]() -> Result<void> {
+    if (!PyModule_Check(module)) {
+      PyErr_SetString(PyExc_TypeError, "the execution step of kivdb._kivdb needs a module object");
+      return std::unexpected(Raised{});
+    }
+    return build_module(module);
+  });
+}
+
+PyModuleDef_Slot module_slots[] = {
+    {Py_mod_exec, reinterpret_cast<void*>(&execute_module)},
+    {0, nullptr},
+};
+
+PyModuleDef module_definition = {
+    PyModuleDef_HEAD_INIT,
+    "_kivdb",
+    "",
+    0,
+    nullptr,
+    module_slots,
+    nullptr,
+    nullptr,
+    nullptr,
+};
+
+}  // namespace
+}  // namespace kivdb
+
+PyMODINIT_FUNC PyInit__kivdb() { return PyModuleDef_Init(&kivdb::module_definition); }

@@ -1,0 +1,295 @@
+"""The extension module itself: its names and their order, the exception
+classes, the functions' signatures and the argument errors of every call."""
+
+import importlib
+import inspect
+import sys
+import types
+
+import pytest
+
+import kivdb
+from kivdb import _kivdb
+
+# Every name the module will carry, in registration order. Names that the
+# module does not offer yet are skipped; the ones it offers keep this order.
+REGISTRATION_ORDER = [
+    "rewrite_sql",
+    "differentiate_sql",
+    "supported_functions",
+    "grad_plan",
+    "vjp_plan",
+    "run",
+    "_not_in_subquery",
+    "BackwardProgram",
+    "Step",
+    "Check",
+    "Gradient",
+    "_Statements",
+    "_unbound_reads",
+    "_bind_reads",
+    "KivError",
+    "UnsupportedExpression",
+    "InvalidMarker",
+    "AmbiguousColumn",
+    "ProjectionBoundary",
+    "SqlParseError",
+    "NotScalar",
+    "UnknownColumn",
+    "InvalidColumn",
+]
+
+SQL_TEXT_FUNCTIONS = ["rewrite_sql", "differentiate_sql", "supported_functions", "_not_in_subquery"]
+
+EXCEPTIONS = [
+    ("KivError", Exception, "Base class for every error kiv raises."),
+    (
+        "UnsupportedExpression",
+        "KivError",
+        "The expression contains something kiv has no differentiation rule for.",
+    ),
+    (
+        "InvalidMarker",
+        "KivError",
+        "A `grad`/`jvp` call is malformed \u2014 wrong argument count, or a `wrt` that is not a "
+        "bare column.",
+    ),
+    (
+        "AmbiguousColumn",
+        "KivError",
+        "An occurrence of the differentiation variable could not be pinned to one column; "
+        "qualify it.",
+    ),
+    (
+        "ProjectionBoundary",
+        "KivError",
+        "A marker references a column computed upstream (in a CTE or subquery), where "
+        "differentiation would silently drop terms.",
+    ),
+    ("SqlParseError", "KivError", "The statement did not parse under the chosen dialect."),
+    (
+        "NotScalar",
+        "KivError",
+        "grad was asked for the gradient of something that is not a loss: one row and one "
+        "column.",
+    ),
+    ("UnknownColumn", "KivError", "A wrt column names a table or column the query does not read."),
+    (
+        "InvalidColumn",
+        "KivError",
+        "A wrt column cannot be differentiated: it is not a float, its table has no dims, or "
+        "two of its rows share their dims.",
+    ),
+]
+
+# Python definitions with the same signatures: CPython's own argument errors
+# for them are the wording the module's functions must reproduce.
+REFERENCE_SIGNATURES = {
+    "rewrite_sql": '(sql, dialect="datafusion")',
+    "differentiate_sql": '(expr, wrt, dialect="datafusion")',
+    "supported_functions": "()",
+    "_not_in_subquery": "(sql)",
+}
+
+
+def module_function(name):
+    if not hasattr(_kivdb, name):
+        pytest.skip(f"{name} is not in the module yet")
+    return getattr(_kivdb, name)
+
+
+def reference_function(name):
+    namespace = {}
+    exec(f"def {name}{REFERENCE_SIGNATURES[name]}: pass", namespace)
+    return namespace[name]
+
+
+class TestNames:
+    def test_all_keeps_the_registration_order(self):
+        assert _kivdb.__all__ == [name for name in REGISTRATION_ORDER if name in _kivdb.__all__]
+
+    def test_all_holds_every_exception(self):
+        expected = [name for name, _, _ in EXCEPTIONS]
+        assert [name for name in _kivdb.__all__ if name in expected] == [
+            name for name in REGISTRATION_ORDER if name in expected
+        ]
+
+    def test_every_listed_name_is_on_the_module(self):
+        for name in _kivdb.__all__:
+            assert hasattr(_kivdb, name), name
+
+    def test_module_docstring_is_empty_not_absent(self):
+        assert _kivdb.__doc__ == ""
+
+    def test_module_name(self):
+        assert _kivdb.__name__ == "kivdb._kivdb"
+
+    def test_package_reexports_the_public_names(self):
+        public = [name for name in _kivdb.__all__ if not name.startswith("_")]
+        assert kivdb.__all__ == public
+        for name in public:
+            assert getattr(kivdb, name) is getattr(_kivdb, name)
+
+
+class TestExceptions:
+    @pytest.mark.parametrize("name, base, doc", EXCEPTIONS)
+    def test_class(self, name, base, doc):
+        cls = getattr(_kivdb, name)
+        base = getattr(_kivdb, base) if isinstance(base, str) else base
+        assert cls.__bases__ == (base,)
+        assert cls.__module__ == "kivdb._kivdb"
+        assert cls.__name__ == name
+        assert cls.__doc__ == doc
+
+    @pytest.mark.parametrize("name", [name for name, _, _ in EXCEPTIONS])
+    def test_every_class_is_a_kiv_error_and_no_value_error(self, name):
+        cls = getattr(_kivdb, name)
+        assert issubclass(cls, _kivdb.KivError)
+        assert issubclass(cls, Exception)
+        assert not issubclass(cls, ValueError)
+
+    def test_message_is_the_single_argument(self):
+        error = _kivdb.SqlParseError("parse error: x")
+        assert str(error) == "parse error: x"
+        assert error.args == ("parse error: x",)
+
+
+class TestReimport:
+    def test_a_second_module_object_gets_the_same_classes(self):
+        first = sys.modules["kivdb._kivdb"]
+        del sys.modules["kivdb._kivdb"]
+        try:
+            second = importlib.import_module("kivdb._kivdb")
+            assert second is not first
+            assert second.__all__ == first.__all__
+            for name in first.__all__:
+                value = getattr(second, name)
+                if isinstance(value, type):
+                    assert value is getattr(first, name), name
+                else:
+                    assert value is not getattr(first, name), name
+                    assert value.__self__ is second
+        finally:
+            sys.modules["kivdb._kivdb"] = first
+
+
+class TestFunctions:
+    @pytest.mark.parametrize("name", SQL_TEXT_FUNCTIONS)
+    def test_is_a_builtin_bound_to_the_module(self, name):
+        function = module_function(name)
+        assert isinstance(function, types.BuiltinFunctionType)
+        assert function.__name__ == name
+        assert function.__module__ == "kivdb._kivdb"
+        assert function.__self__ is _kivdb
+
+    @pytest.mark.parametrize("name", SQL_TEXT_FUNCTIONS)
+    def test_signature(self, name):
+        function = module_function(name)
+        assert function.__text_signature__ == REFERENCE_SIGNATURES[name]
+        assert inspect.signature(function) == inspect.signature(reference_function(name))
+
+    @pytest.mark.parametrize(
+        "name, first_line",
+        [
+            ("rewrite_sql", "Rewrite every `grad`/`jvp` marker in `sql` to derivative SQL."),
+            (
+                "differentiate_sql",
+                "Differentiate a bare scalar expression, returning the derivative as SQL text.",
+            ),
+            ("supported_functions", "The unary function names kiv can differentiate, sorted."),
+            ("_not_in_subquery", "Does `sql` hold `x NOT IN (subquery)`? DataFusion's Substrait producer"),
+        ],
+    )
+    def test_docstring_is_the_text_after_the_signature(self, name, first_line):
+        assert module_function(name).__doc__.split("\n")[0] == first_line
+
+
+# Calls with argument mistakes, as (function, args, kwargs). Each must raise
+# the TypeError that CPython raises for the reference definition.
+ARGUMENT_MISTAKES = [
+    ("rewrite_sql", (), {}),
+    ("rewrite_sql", ("SELECT 1", "generic", "x"), {}),
+    ("rewrite_sql", ("SELECT 1",), {"sql": "SELECT 2"}),
+    ("rewrite_sql", ("SELECT 1", "generic"), {"dialect": "generic"}),
+    ("rewrite_sql", ("SELECT 1",), {"dialects": "generic"}),
+    ("rewrite_sql", (), {"dialect": "generic"}),
+    ("rewrite_sql", ("SELECT 1", "generic", "x"), {"nope": 1}),
+    ("differentiate_sql", (), {}),
+    ("differentiate_sql", ("x",), {}),
+    ("differentiate_sql", (), {"dialect": "generic"}),
+    ("differentiate_sql", ("x", "x", "generic", 4), {}),
+    ("differentiate_sql", ("x",), {"expr": "x", "wrt": "x"}),
+    ("_not_in_subquery", (), {}),
+    ("_not_in_subquery", ("SELECT 1", "SELECT 2"), {}),
+    ("_not_in_subquery", ("SELECT 1",), {"sql": "SELECT 1"}),
+    ("_not_in_subquery", (), {"text": "SELECT 1"}),
+]
+
+
+@pytest.mark.parametrize("name, args, kwargs", ARGUMENT_MISTAKES)
+def test_argument_errors_are_worded_as_cpython_words_them(name, args, kwargs):
+    function = module_function(name)
+    with pytest.raises(TypeError) as expected:
+        reference_function(name)(*args, **kwargs)
+    with pytest.raises(TypeError) as actual:
+        function(*args, **kwargs)
+    assert str(actual.value) == str(expected.value)
+
+
+def test_supported_functions_takes_no_arguments():
+    function = module_function("supported_functions")
+    with pytest.raises(TypeError, match=r"^supported_functions\(\) takes no arguments \(1 given\)$"):
+        function(1)
+    with pytest.raises(TypeError, match=r"^supported_functions\(\) takes no keyword arguments$"):
+        function(x=1)
+
+
+class MyStr(str):
+    pass
+
+
+# Arguments of the wrong type: (function, args, kwargs, message).
+WRONG_TYPES = [
+    ("rewrite_sql", (None,), {}, "argument 'sql': expected str, got NoneType"),
+    ("rewrite_sql", (b"SELECT 1",), {}, "argument 'sql': expected str, got bytes"),
+    ("rewrite_sql", ("SELECT 1", None), {}, "argument 'dialect': expected str, got NoneType"),
+    ("rewrite_sql", ("SELECT 1",), {"dialect": 3}, "argument 'dialect': expected str, got int"),
+    ("rewrite_sql", (1, 2), {}, "argument 'sql': expected str, got int"),
+    ("differentiate_sql", ("x", None), {}, "argument 'wrt': expected str, got NoneType"),
+    ("differentiate_sql", (["x"], None), {}, "argument 'expr': expected str, got list"),
+    (
+        "differentiate_sql",
+        ("x", "x"),
+        {"dialect": None},
+        "argument 'dialect': expected str, got NoneType",
+    ),
+    ("_not_in_subquery", (None,), {}, "argument 'sql': expected str, got NoneType"),
+    ("_not_in_subquery", (), {"sql": 1.5}, "argument 'sql': expected str, got float"),
+]
+
+
+@pytest.mark.parametrize("name, args, kwargs, message", WRONG_TYPES)
+def test_wrong_argument_types(name, args, kwargs, message):
+    function = module_function(name)
+    with pytest.raises(TypeError) as raised:
+        function(*args, **kwargs)
+    assert str(raised.value) == message
+
+
+@pytest.mark.parametrize(
+    "name, args",
+    [
+        ("rewrite_sql", ("SELECT \udc80",)),
+        ("rewrite_sql", ("SELECT 1", "gen\ud800eric")),
+        ("differentiate_sql", ("x", "\udfff")),
+        ("_not_in_subquery", ("\ud800",)),
+    ],
+)
+def test_lone_surrogates_raise_unicode_encode_error(name, args):
+    with pytest.raises(UnicodeEncodeError):
+        module_function(name)(*args)
+
+
+def test_str_subclasses_are_text():
+    rewrite_sql = module_function("rewrite_sql")
+    assert rewrite_sql(MyStr("SELECT 1"), MyStr("GENERIC")) == "SELECT 1"
