@@ -1,0 +1,43 @@
+#pragma once
+
+#include <expected>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kivsql/ast.h"
+#include "kivsql/dialect.h"
+#include "kivsql/location.h"
+
+namespace kivsql {
+
+// More nested levels than this are a parse error. One level is counted on
+// entering each statement, each query (subqueries, CTE bodies, derived
+// tables, IN (SELECT ...)) and each recursive sub-expression parse (every
+// parenthesised level, function argument, unary operand and binary right
+// operand). Flat chains (a + b + c ...) do not nest.
+inline constexpr int kMaxNestingDepth = 50;
+
+enum class ParseErrorKind : std::uint8_t {
+  Tokenize,  // the text does not tokenize (unterminated string, comment, ...)
+  Syntax,    // "Expected: X, found: Y at Line: L, Column: C"
+  TooDeep,   // nesting beyond kMaxNestingDepth
+};
+
+struct ParseError {
+  ParseErrorKind kind = ParseErrorKind::Syntax;
+  std::string message;  // complete, with the position
+  Location location;
+};
+
+// The statements of a text separated by ';'. Empty statements and a
+// trailing ';' are allowed; a text of only blanks and comments gives none.
+std::expected<std::vector<Statement>, ParseError> parse_statements(std::string_view text,
+                                                                   const Dialect& dialect);
+
+// One expression: parsing stops after the first complete expression and the
+// rest of the text is ignored ("x * y extra" gives x * y, "x, y" gives x).
+// An empty text is an error.
+std::expected<Expr, ParseError> parse_expression(std::string_view text, const Dialect& dialect);
+
+}  // namespace kivsql

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+
+#include "kivsql/ast.h"
+
+namespace kivsql {
+
+// SQL text of a node. Keywords print upper case; identifiers as written with
+// their quotes; numbers as their stored text; strings in their own quoting
+// with escapes restored. Parentheses appear only where the tree holds a
+// Nested node (or a subquery, which always has them), with two exceptions
+// where the plain rule would change the meaning: a unary minus over an
+// operand that prints with a leading '-' prints as -(-x), and the operand of
+// a '::' cast that is a unary or binary operator prints in parentheses.
+// Parsing the text back gives an equal tree.
+std::string to_sql(const Expr& expr);
+std::string to_sql(const Statement& statement);
+std::string to_sql(const Query& query);
+std::string to_sql(const SetExpr& body);
+std::string to_sql(const Select& select);
+std::string to_sql(const SelectItem& item);
+std::string to_sql(const Cte& cte);
+std::string to_sql(const TableFactor& relation);
+std::string to_sql(const TableWithJoins& item);
+std::string to_sql(const FunctionArg& arg);
+std::string to_sql(const OrderByExpr& item);
+std::string to_sql(const WindowSpec& spec);
+std::string to_sql(const DataType& type);
+std::string to_sql(const Value& value);
+std::string to_sql(const Ident& ident);
+std::string to_sql(const ObjectName& name);
+std::string to_sql(BinaryOperator op);
+std::string to_sql(UnaryOperator op);
+
+// The same, appended to `out`.
+void append_sql(std::string& out, const Expr& expr);
+void append_sql(std::string& out, const Statement& statement);
+void append_sql(std::string& out, const Query& query);
+
+}  // namespace kivsql

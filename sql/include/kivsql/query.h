@@ -1,0 +1,303 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "kivsql/expr.h"
+
+namespace kivsql {
+
+struct SetExpr;
+struct TableWithJoins;
+
+// name [(a, b)]
+struct TableAlias {
+  Ident name;
+  std::vector<Ident> columns;
+  friend bool operator==(const TableAlias&, const TableAlias&) = default;
+};
+
+enum class CteMaterialization : std::uint8_t { Default, Materialized, NotMaterialized };
+
+// name [(cols)] AS [[NOT] MATERIALIZED] (query)
+struct Cte {
+  TableAlias alias;
+  CteMaterialization materialized = CteMaterialization::Default;
+  Box<Query> query;
+  friend bool operator==(const Cte&, const Cte&) = default;
+};
+
+struct With {
+  bool recursive = false;
+  std::vector<Cte> ctes;
+  friend bool operator==(const With&, const With&) = default;
+};
+
+enum class OffsetRows : std::uint8_t { None, Row, Rows };
+
+// FETCH {FIRST|NEXT} [n [PERCENT]] {ROW|ROWS} {ONLY|WITH TIES}
+struct Fetch {
+  bool next = false;  // NEXT instead of FIRST
+  Box<Expr> quantity;  // optional
+  bool percent = false;
+  bool rows = true;  // ROWS instead of ROW
+  bool with_ties = false;
+  friend bool operator==(const Fetch&, const Fetch&) = default;
+};
+
+struct Query {
+  std::optional<With> with;
+  Box<SetExpr> body;
+  std::vector<OrderByExpr> order_by;
+  Box<Expr> limit;   // optional
+  Box<Expr> offset;  // optional
+  OffsetRows offset_rows = OffsetRows::None;  // OFFSET n ROWS
+  bool limit_comma = false;  // MySQL LIMIT offset, count
+  std::optional<Fetch> fetch;
+  friend bool operator==(const Query&, const Query&) = default;
+};
+
+enum class DistinctKind : std::uint8_t { None, Distinct, All, On };
+
+struct Distinct {
+  DistinctKind kind = DistinctKind::None;
+  std::vector<Expr> on;  // DISTINCT ON (...)
+  friend bool operator==(const Distinct&, const Distinct&) = default;
+};
+
+// MSSQL TOP n [PERCENT] [WITH TIES]; TOP (n) when `parenthesized`.
+struct Top {
+  Box<Expr> quantity;
+  bool parenthesized = false;
+  bool percent = false;
+  bool with_ties = false;
+  friend bool operator==(const Top&, const Top&) = default;
+};
+
+// * REPLACE (expr AS name)
+struct ReplaceItem {
+  Expr expr;
+  Ident name;
+  friend bool operator==(const ReplaceItem&, const ReplaceItem&) = default;
+};
+
+struct WildcardOptions {
+  std::vector<Ident> exclude;  // * EXCLUDE (a, b)
+  std::vector<Ident> except;   // * EXCEPT (a, b)
+  std::vector<ReplaceItem> replace;
+  friend bool operator==(const WildcardOptions&, const WildcardOptions&) = default;
+};
+
+enum class SelectItemKind : std::uint8_t { Expr, Wildcard, QualifiedWildcard };
+
+// expr [[AS] alias], *, t.* (with wildcard options)
+struct SelectItem {
+  SelectItemKind kind = SelectItemKind::Expr;
+  Expr expr;
+  std::optional<Ident> alias;
+  ObjectName qualifier;  // t.*
+  WildcardOptions options;
+  friend bool operator==(const SelectItem&, const SelectItem&) = default;
+};
+
+// A table, a view, or a table function: name [(args)] [[AS] alias]. A table
+// function in FROM (FROM grad(c, t.x)) is a Table with `args`, never a
+// function-call expression; its arguments are expressions all the same.
+struct Table {
+  ObjectName name;  // its first part's span starts where the name does
+  std::optional<std::vector<FunctionArg>> args;
+  std::optional<TableAlias> alias;
+  std::vector<Expr> hints;  // MSSQL WITH (NOLOCK)
+  bool lateral = false;     // LATERAL f(x)
+  bool final = false;       // ClickHouse FINAL
+  friend bool operator==(const Table&, const Table&) = default;
+};
+
+// [LATERAL] (query) [[AS] alias]
+struct Derived {
+  bool lateral = false;
+  Box<Query> subquery;
+  std::optional<TableAlias> alias;
+  friend bool operator==(const Derived&, const Derived&) = default;
+};
+
+// (a JOIN b ON ...) [alias]
+struct NestedJoin {
+  Box<TableWithJoins> join;
+  std::optional<TableAlias> alias;
+  friend bool operator==(const NestedJoin&, const NestedJoin&) = default;
+};
+
+// UNNEST(a, ...) [WITH ORDINALITY] [alias] [WITH OFFSET [alias]]
+struct Unnest {
+  std::vector<Expr> arrays;
+  std::optional<TableAlias> alias;
+  bool with_ordinality = false;
+  bool with_offset = false;
+  std::optional<Ident> offset_alias;
+  friend bool operator==(const Unnest&, const Unnest&) = default;
+};
+
+// TABLE(expr) [alias]
+struct TableFunction {
+  Expr expr;
+  std::optional<TableAlias> alias;
+  friend bool operator==(const TableFunction&, const TableFunction&) = default;
+};
+
+using TableFactorNode = std::variant<Table, Derived, NestedJoin, Unnest, TableFunction>;
+
+// One relation of a FROM item.
+struct TableFactor {
+  TableFactorNode node;
+
+  template <class T>
+  bool is() const {
+    return std::holds_alternative<T>(node);
+  }
+  template <class T>
+  T* as() {
+    return std::get_if<T>(&node);
+  }
+  template <class T>
+  const T* as() const {
+    return std::get_if<T>(&node);
+  }
+  friend bool operator==(const TableFactor&, const TableFactor&) = default;
+};
+
+// Spelled as written, so that the text comes back the same.
+enum class JoinOperator : std::uint8_t {
+  Join,        // JOIN
+  Inner,       // INNER JOIN
+  Left,        // LEFT JOIN
+  LeftOuter,   // LEFT OUTER JOIN
+  Right,       // RIGHT JOIN
+  RightOuter,  // RIGHT OUTER JOIN
+  Full,        // FULL JOIN
+  FullOuter,   // FULL OUTER JOIN
+  Cross,       // CROSS JOIN
+  Semi,        // SEMI JOIN
+  LeftSemi,    // LEFT SEMI JOIN
+  RightSemi,   // RIGHT SEMI JOIN
+  Anti,        // ANTI JOIN
+  LeftAnti,    // LEFT ANTI JOIN
+  RightAnti,   // RIGHT ANTI JOIN
+  CrossApply,  // CROSS APPLY
+  OuterApply,  // OUTER APPLY
+};
+
+enum class JoinConstraintKind : std::uint8_t { None, On, Using, Natural };
+
+struct Join {
+  TableFactor relation;
+  JoinOperator op = JoinOperator::Join;
+  JoinConstraintKind constraint = JoinConstraintKind::None;
+  Box<Expr> on;                // constraint == On
+  std::vector<Ident> using_columns;  // constraint == Using
+  friend bool operator==(const Join&, const Join&) = default;
+};
+
+// One item of a FROM list: a relation and its joins.
+struct TableWithJoins {
+  TableFactor relation;
+  std::vector<Join> joins;
+  friend bool operator==(const TableWithJoins&, const TableWithJoins&) = default;
+};
+
+// Hive / Spark: LATERAL VIEW [OUTER] explode(x) t [AS] a, b
+struct LateralView {
+  Expr expr;
+  bool outer = false;
+  ObjectName name;
+  std::vector<Ident> columns;
+  friend bool operator==(const LateralView&, const LateralView&) = default;
+};
+
+// GROUP BY ALL, or GROUP BY e, ... (each may be a Grouping node).
+struct GroupBy {
+  bool all = false;
+  std::vector<Expr> exprs;
+  friend bool operator==(const GroupBy&, const GroupBy&) = default;
+};
+
+// WINDOW name AS (spec) / WINDOW name AS other
+struct NamedWindow {
+  Ident name;
+  WindowType window;
+  friend bool operator==(const NamedWindow&, const NamedWindow&) = default;
+};
+
+struct Select {
+  Distinct distinct;
+  std::optional<Top> top;
+  std::vector<SelectItem> projection;
+  std::vector<TableWithJoins> from;
+  std::vector<LateralView> lateral_views;
+  Box<Expr> selection;  // WHERE, optional
+  GroupBy group_by;
+  std::vector<Expr> cluster_by;     // Hive / Spark
+  std::vector<Expr> distribute_by;  // Hive / Spark
+  std::vector<OrderByExpr> sort_by; // Hive / Spark
+  Box<Expr> having;    // optional
+  std::vector<NamedWindow> windows;
+  Box<Expr> qualify;   // optional
+  friend bool operator==(const Select&, const Select&) = default;
+};
+
+enum class SetOperator : std::uint8_t { Union, Intersect, Except, Minus };
+enum class SetQuantifier : std::uint8_t { None, All, Distinct };
+
+struct SetOperation {
+  Box<SetExpr> left;
+  SetOperator op = SetOperator::Union;
+  SetQuantifier quantifier = SetQuantifier::None;
+  Box<SetExpr> right;
+  friend bool operator==(const SetOperation&, const SetOperation&) = default;
+};
+
+// VALUES (a, b), (c, d); MySQL VALUES ROW(a, b) when `explicit_row`.
+struct Values {
+  bool explicit_row = false;
+  std::vector<std::vector<Expr>> rows;
+  friend bool operator==(const Values&, const Values&) = default;
+};
+
+// The body of a query: a SELECT, a parenthesised query, a set operation or
+// VALUES. Long UNION chains nest through SetOperation; like Expr, copying,
+// comparing and destroying any depth is safe.
+using SetExprNode = std::variant<Select, Box<Query>, SetOperation, Values>;
+
+struct SetExpr {
+  SetExprNode node;
+
+  SetExpr();
+  template <class T>
+    requires is_variant_alternative<std::remove_cvref_t<T>, SetExprNode>::value
+  SetExpr(T&& alternative) : node(std::forward<T>(alternative)) {}  // NOLINT: implicit
+
+  SetExpr(const SetExpr& other);
+  SetExpr(SetExpr&& other) noexcept;
+  SetExpr& operator=(const SetExpr& other);
+  SetExpr& operator=(SetExpr&& other) noexcept;
+  ~SetExpr();
+
+  template <class T>
+  bool is() const {
+    return std::holds_alternative<T>(node);
+  }
+  template <class T>
+  T* as() {
+    return std::get_if<T>(&node);
+  }
+  template <class T>
+  const T* as() const {
+    return std::get_if<T>(&node);
+  }
+
+  friend bool operator==(const SetExpr& a, const SetExpr& b);
+};
+
+}  // namespace kivsql
