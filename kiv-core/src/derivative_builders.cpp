@@ -1,0 +1,214 @@
+#include "kiv_core/derivative_builders.h"
+
+#include <charconv>
+#include <cmath>
+#include "message.h"
+#include <limits>
+#include <string>
+#include <utility>
+
+#include "kiv_core/numeric_type.h"
+
+namespace kiv_core {
+namespace {
+
+using kivsql::BinaryOperator;
+using kivsql::Expr;
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Reads "digits [. digits] [e [+-] digits]" (at least one mantissa digit).
+// A magnitude beyond the double range reads as infinity, one below it as 0.
+std::optional<double> read_decimal(std::string_view text) {
+  std::size_t pos = 0;
+  std::size_t int_digits = 0, frac_digits = 0;
+  while (pos < text.size() && is_digit(text[pos])) ++pos, ++int_digits;
+  if (pos < text.size() && text[pos] == '.') {
+    ++pos;
+    while (pos < text.size() && is_digit(text[pos])) ++pos, ++frac_digits;
+  }
+  if (int_digits + frac_digits == 0) return std::nullopt;
+  if (pos < text.size() && (text[pos] == 'e' || text[pos] == 'E')) {
+    ++pos;
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) ++pos;
+    std::size_t exp_digits = 0;
+    while (pos < text.size() && is_digit(text[pos])) ++pos, ++exp_digits;
+    if (exp_digits == 0) return std::nullopt;
+  }
+  if (pos != text.size()) return std::nullopt;
+
+  double value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec == std::errc() && end == text.data() + text.size()) return value;
+  if (ec != std::errc::result_out_of_range) return std::nullopt;
+  // Out of range: overflow when the first significant digit sits at a
+  // non-negative power of ten, underflow otherwise.
+  std::size_t mantissa_end = text.find_first_of("eE");
+  std::string_view mantissa = text.substr(0, mantissa_end);
+  long long exponent = 0;
+  if (mantissa_end != std::string_view::npos) {
+    std::string_view digits = text.substr(mantissa_end + 1);
+    bool negative = !digits.empty() && digits[0] == '-';
+    if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) digits.remove_prefix(1);
+    long long magnitude = 0;
+    for (char c : digits) magnitude = std::min<long long>(magnitude * 10 + (c - '0'), 1LL << 40);
+    exponent = negative ? -magnitude : magnitude;
+  }
+  std::size_t dot = mantissa.find('.');
+  std::string_view whole = mantissa.substr(0, dot);
+  std::size_t first_nonzero = whole.find_first_not_of('0');
+  long long leading_power;
+  if (first_nonzero != std::string_view::npos) {
+    leading_power = static_cast<long long>(whole.size() - first_nonzero) - 1;
+  } else {
+    std::string_view fraction = dot == std::string_view::npos ? "" : mantissa.substr(dot + 1);
+    std::size_t first = fraction.find_first_not_of('0');
+    if (first == std::string_view::npos) return 0.0;
+    leading_power = -static_cast<long long>(first) - 1;
+  }
+  return leading_power + exponent >= 0 ? std::numeric_limits<double>::infinity() : 0.0;
+}
+
+Expr nested(Expr inner) { return kivsql::make_nested(std::move(inner)); }
+
+bool is_binary(const Expr& e) { return e.is<kivsql::BinaryOp>(); }
+
+bool is_additive_binary(const Expr& e) {
+  const auto* binary = e.as<kivsql::BinaryOp>();
+  return binary && (binary->op == BinaryOperator::Plus || binary->op == BinaryOperator::Minus);
+}
+
+bool is_multiplicative(BinaryOperator op) {
+  return op == BinaryOperator::Multiply || op == BinaryOperator::Divide;
+}
+
+bool is_unary_minus(const Expr& e) {
+  const auto* unary = e.as<kivsql::UnaryOp>();
+  return unary && unary->op == kivsql::UnaryOperator::Minus;
+}
+
+Expr cast_to_double(Expr operand) {
+  return kivsql::make_cast(std::move(operand), kivsql::DataTypeKind::Double);
+}
+
+}  // namespace
+
+Expr float_literal(double x) {
+  // Fixed notation with no precision given: the shortest digits that round-trip.
+  char buffer[1100];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed);
+  std::string text = ec == std::errc() ? std::string(buffer, end) : std::string("0");
+  if (text.find_first_of(".eE") == std::string::npos) text += ".0";
+  return kivsql::make_number(text);
+}
+
+Expr signed_literal(double x) {
+  if (x < 0) return kivsql::make_unary(kivsql::UnaryOperator::Minus, float_literal(-x));
+  if (x == 0) return float_literal(0.0);
+  return float_literal(x);
+}
+
+CoreResult<Expr> checked_literal(double x) {
+  if (std::isnan(x) || std::isinf(x)) {
+    std::string_view shown = std::isnan(x) ? "NaN" : (x > 0 ? "inf" : "-inf");
+    return std::unexpected(CoreError::not_implemented(fill(
+        "cannot emit a non-finite derivative constant ({}); a non-finite value has no valid SQL "
+        "literal", {shown})));
+  }
+  return signed_literal(x);
+}
+
+std::optional<double> constant_value(const Expr& expr) {
+  // Iterative, so that long chains of signs and parentheses cost no stack.
+  double sign = 1.0;
+  const Expr* e = &expr;
+  for (;;) {
+    if (const auto* value = e->as<kivsql::Value>()) {
+      if (value->kind != kivsql::ValueKind::Number) return std::nullopt;
+      std::optional<double> number = read_decimal(value->text);
+      if (!number) return std::nullopt;
+      return sign * *number;
+    }
+    if (const auto* unary = e->as<kivsql::UnaryOp>()) {
+      if (unary->op == kivsql::UnaryOperator::Minus) sign = -sign;
+      else if (unary->op != kivsql::UnaryOperator::Plus) return std::nullopt;
+      e = unary->expr.get();
+    } else if (const auto* paren = e->as<kivsql::Nested>()) {
+      e = paren->expr.get();
+    } else if (const auto* cast = e->as<kivsql::Cast>()) {
+      if (!is_numeric_type(cast->type)) return std::nullopt;
+      e = cast->expr.get();
+    } else {
+      return std::nullopt;
+    }
+  }
+}
+
+bool is_zero(const Expr& expr) {
+  std::optional<double> value = constant_value(expr);
+  return value && *value == 0.0;
+}
+
+bool is_one(const Expr& expr) {
+  std::optional<double> value = constant_value(expr);
+  return value && *value == 1.0;
+}
+
+Expr add_expr(Expr a, Expr b) {
+  if (is_zero(a)) return b;
+  if (is_zero(b)) return a;
+  return binary_expr(std::move(a), BinaryOperator::Plus, std::move(b));
+}
+
+Expr subtract_expr(Expr a, Expr b) {
+  if (is_zero(b)) return a;
+  if (is_zero(a)) return neg_expr(std::move(b));
+  return binary_expr(std::move(a), BinaryOperator::Minus, std::move(b));
+}
+
+Expr mul_expr(Expr a, Expr b) {
+  if (is_zero(a) || is_zero(b)) return float_literal(0.0);
+  if (is_one(a)) return b;
+  if (is_one(b)) return a;
+  return binary_expr(std::move(a), BinaryOperator::Multiply, std::move(b));
+}
+
+Expr div_expr(Expr a, Expr b) {
+  if (is_zero(a)) return float_literal(0.0);
+  if (is_one(b)) return a;
+  return binary_expr(cast_to_double(std::move(a)), BinaryOperator::Divide, std::move(b));
+}
+
+Expr neg_expr(Expr a) {
+  if (is_zero(a)) return float_literal(0.0);
+  if (is_unary_minus(a)) return a.as<kivsql::UnaryOp>()->expr.take();
+  if (is_binary(a)) return kivsql::make_unary(kivsql::UnaryOperator::Minus, nested(std::move(a)));
+  return kivsql::make_unary(kivsql::UnaryOperator::Minus, std::move(a));
+}
+
+Expr binary_expr(Expr left, BinaryOperator op, Expr right) {
+  if (is_additive_binary(left) && is_multiplicative(op)) left = nested(std::move(left));
+  if (is_binary(right) && (is_additive_binary(right) || is_multiplicative(op)))
+    right = nested(std::move(right));
+  return kivsql::make_binary(std::move(left), op, std::move(right));
+}
+
+Expr function_call(std::string_view name, std::vector<Expr> args) {
+  return kivsql::make_function(name, std::move(args));
+}
+
+Expr compare_zero_expr(const Expr& u, BinaryOperator op) {
+  return kivsql::make_binary(u, op, float_literal(0.0));
+}
+
+Expr sign_case_expr(const Expr& u) {
+  std::vector<kivsql::CaseWhen> branches;
+  branches.push_back({compare_zero_expr(u, BinaryOperator::Gt), float_literal(1.0)});
+  branches.push_back({compare_zero_expr(u, BinaryOperator::Lt),
+                      kivsql::make_unary(kivsql::UnaryOperator::Minus, float_literal(1.0))});
+  branches.push_back({compare_zero_expr(u, BinaryOperator::Eq), float_literal(0.0)});
+  return kivsql::make_case(kivsql::Box<Expr>(), std::move(branches),
+                           kivsql::Box<Expr>(cast_to_double(kivsql::make_null())));
+}
+
+}  // namespace kiv_core

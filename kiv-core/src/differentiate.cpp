@@ -1,0 +1,246 @@
+#include "differentiate.h"
+
+#include <cmath>
+#include "message.h"
+#include <utility>
+
+#include "kiv_core/derivative_builders.h"
+#include "kiv_core/kiv.h"
+#include "kiv_core/numeric_type.h"
+#include "kivsql/parser.h"
+#include "kivsql/printer.h"
+#include "kivsql/stack.h"
+
+namespace kiv_core {
+
+const std::string_view kRulesSummary =
+    "kiv differentiates the operators + - * /, unary calls to "
+    "sin/cos/tan/asin/acos/atan/exp/ln/log2/log10/sqrt/sinh/cosh/tanh/abs, power(...) with a "
+    "constant base or exponent, casts to a numeric type, and column/literal leaves";
+
+namespace {
+
+using kivsql::BinaryOperator;
+using kivsql::Expr;
+
+CoreResult<Expr> refuse(std::string message) {
+  return std::unexpected(CoreError::not_implemented(std::move(message)));
+}
+
+Expr zero() { return float_literal(0.0); }
+
+// One walk: the seed and the rules stay fixed while it recurses.
+class Differentiator {
+ public:
+  Differentiator(const Seed& seed, const Kiv& kiv) : seed_(seed), kiv_(kiv) {}
+
+  CoreResult<Expr> derive(const Expr& e) const {
+    // Flat chains (x + x + ... + x) make trees as deep as they are long.
+    return kivsql::run_with_sufficient_stack([&] { return derive_node(e); });
+  }
+
+ private:
+  CoreResult<Expr> derive_node(const Expr& e) const {
+    if (e.is<kivsql::Ident>() || e.is<kivsql::CompoundIdentifier>()) return derive_column(e);
+    if (const auto* paren = e.as<kivsql::Nested>()) return derive(*paren->expr);
+    if (e.is<kivsql::Value>()) return zero();
+    if (const auto* unary = e.as<kivsql::UnaryOp>()) return derive_unary(e, *unary);
+    if (const auto* binary = e.as<kivsql::BinaryOp>()) return derive_binary(*binary);
+    if (const auto* call = e.as<kivsql::Function>()) return derive_call(e, *call);
+    if (const auto* cast = e.as<kivsql::Cast>()) return derive_cast(*cast);
+    return refuse_expression(e);
+  }
+
+  static CoreResult<Expr> refuse_expression(const Expr& e) {
+    return refuse(fill(
+        "this expression cannot be differentiated: `{}`. {}; CASE, comparisons, subqueries, "
+        "window functions, and string/temporal expressions are not differentiable", {kivsql::to_sql(e), kRulesSummary}));
+  }
+
+  CoreResult<Expr> derive_column(const Expr& e) const {
+    std::optional<ColRef> ref = column_ref(e);
+    if (!ref) return std::unexpected(CoreError::internal("column expr yielded no ColRef"));
+    return seed_(*ref);
+  }
+
+  CoreResult<Expr> derive_unary(const Expr& e, const kivsql::UnaryOp& unary) const {
+    switch (unary.op) {
+      case kivsql::UnaryOperator::Plus: return derive(*unary.expr);
+      case kivsql::UnaryOperator::Minus: {
+        CoreResult<Expr> operand = derive(*unary.expr);
+        if (!operand) return operand;
+        return neg_expr(std::move(*operand));
+      }
+      default: return refuse_expression(e);
+    }
+  }
+
+  CoreResult<Expr> derive_binary(const kivsql::BinaryOp& binary) const {
+    CoreResult<Expr> du = derive(*binary.left);
+    if (!du) return du;
+    CoreResult<Expr> dv = derive(*binary.right);
+    if (!dv) return dv;
+    const Expr& u = *binary.left;
+    const Expr& v = *binary.right;
+    switch (binary.op) {
+      case BinaryOperator::Plus: return add_expr(std::move(*du), std::move(*dv));
+      case BinaryOperator::Minus: return subtract_expr(std::move(*du), std::move(*dv));
+      case BinaryOperator::Multiply:
+        return add_expr(mul_expr(std::move(*du), v), mul_expr(u, std::move(*dv)));
+      case BinaryOperator::Divide:
+        if (is_zero(*dv)) return div_expr(std::move(*du), v);
+        // (du - (u / v) * dv) / v
+        return div_expr(subtract_expr(std::move(*du), mul_expr(div_expr(u, v), std::move(*dv))), v);
+      default: {
+        std::string op = binary.op == BinaryOperator::Custom ? binary.custom_op
+                                                            : kivsql::to_sql(binary.op);
+        return refuse(fill("the operator `{}` is not differentiable. {}", {op, kRulesSummary}));
+      }
+    }
+  }
+
+  CoreResult<Expr> derive_call(const Expr& e, const kivsql::Function& call) const {
+    if (call.name.parts.size() != 1) {
+      return refuse(fill(
+          "cannot differentiate the call `{}`: only an unqualified function name has a "
+          "differentiation rule (a schema-qualified or otherwise complex name is left alone)", {kivsql::to_sql(e)}));
+    }
+    std::string name = ascii_lower(call.name.parts.front().value);
+    if (!call.has_positional_args()) {
+      return refuse(fill(
+          "function `{}` has non-positional arguments, which are not differentiable", {name}));
+    }
+    const std::vector<kivsql::FunctionArg>& args = call.args.args;
+    if (name == "pow" || name == "power") return derive_power(name, args);
+    if (args.size() != 1) {
+      return refuse(fill(
+          "no differentiation rule for `{}` with {} arguments: the built-in function rules are "
+          "unary, and `power` is the only two-argument rule", {name, std::to_string(args.size())}));
+    }
+    const Expr& u = args.front().expr;
+    CoreResult<Expr> du = derive(u);
+    if (!du) return du;
+    if (is_zero(*du)) return zero();
+    const DerivativeRule* rule = kiv_.find_rule(name);
+    if (!rule) {
+      return refuse(fill(
+          "no differentiation rule for function `{}`. {}. Register a custom rule with "
+          "`Kiv::register(\"{}\", ...)`", {name, kRulesSummary, name}));
+    }
+    CoreResult<Expr> outer = (*rule)(u);
+    if (!outer) return outer;
+    return mul_expr(std::move(*outer), std::move(*du));
+  }
+
+  CoreResult<Expr> derive_power(const std::string& name,
+                                const std::vector<kivsql::FunctionArg>& args) const {
+    if (args.size() != 2) return refuse(fill("{}() expects exactly two arguments", {name}));
+    const Expr& u = args[0].expr;
+    const Expr& w = args[1].expr;
+    if (std::optional<double> c = constant_value(w)) return derive_power_of_constant(u, *c);
+    if (std::optional<double> b = constant_value(u)) return derive_constant_to_power(u, w, *b);
+    return refuse(
+        "cannot differentiate `power(base, exponent)` when both the base and the exponent "
+        "depend on the differentiation variable; kiv handles it only when one side is a "
+        "constant (e.g. `power(x, 2)` or `power(2, x)`). For the general u^v case, rewrite it "
+        "as `exp(exponent * ln(base))` when the base is positive");
+  }
+
+  // d/dx u^c = c * u^(c-1) * du, written c / u^(1-c) * du below c = 1 so that
+  // the emitted exponent is never negative.
+  CoreResult<Expr> derive_power_of_constant(const Expr& u, double c) const {
+    CoreResult<Expr> du = derive(u);
+    if (!du) return du;
+    if (is_zero(*du) || c == 0) return zero();
+    CoreResult<Expr> coefficient = checked_literal(c);
+    if (!coefficient) return coefficient;
+    CoreResult<Expr> exponent = checked_literal(c < 1 ? 1 - c : c - 1);
+    if (!exponent) return exponent;
+    Expr power = function_call("power", {u, std::move(*exponent)});
+    Expr outer = c < 1 ? div_expr(std::move(*coefficient), std::move(power))
+                       : mul_expr(std::move(*coefficient), std::move(power));
+    return mul_expr(std::move(outer), std::move(*du));
+  }
+
+  // d/dx b^w = b^w * ln b * dw.
+  CoreResult<Expr> derive_constant_to_power(const Expr& u, const Expr& w, double b) const {
+    CoreResult<Expr> dw = derive(w);
+    if (!dw) return dw;
+    if (is_zero(*dw)) return zero();
+    CoreResult<Expr> log_base = checked_literal(std::log(b));
+    if (!log_base) return log_base;
+    return mul_expr(mul_expr(function_call("power", {u, w}), std::move(*log_base)),
+                    std::move(*dw));
+  }
+
+  CoreResult<Expr> derive_cast(const kivsql::Cast& cast) const {
+    switch (numeric_class(cast.type)) {
+      case NumericClass::Floating: {
+        CoreResult<Expr> du = derive(*cast.expr);
+        if (!du) return du;
+        kivsql::Cast derivative{cast.kind, std::move(*du), cast.type, cast.format};
+        return Expr(std::move(derivative));
+      }
+      case NumericClass::Rounding: {
+        CoreResult<Expr> du = derive(*cast.expr);
+        if (!du) return du;
+        if (is_zero(*du)) return zero();
+        return refuse(fill(
+            "differentiation through a cast to `{}`, which rounds: its derivative is 0 almost "
+            "everywhere and undefined at each step. Cast to DOUBLE to differentiate the "
+            "unrounded value", {kivsql::to_sql(cast.type)}));
+      }
+      case NumericClass::NonNumeric:
+        break;
+    }
+    return refuse(fill("differentiation through a cast to non-numeric type `{}` is not supported", {kivsql::to_sql(cast.type)}));
+  }
+
+  const Seed& seed_;
+  const Kiv& kiv_;
+};
+
+}  // namespace
+
+Seed grad_seed(ColRef variable, IdentifierFolding folding) {
+  return [variable = std::move(variable), folding](const ColRef& occurrence) -> CoreResult<Expr> {
+    switch (match_column(occurrence, variable, folding)) {
+      case ColumnMatch::Match: return float_literal(1.0);
+      case ColumnMatch::NoMatch: return zero();
+      case ColumnMatch::Ambiguous: break;
+    }
+    return std::unexpected(CoreError::ambiguous_column(fill(
+        "occurrence of `{}` cannot be matched against differentiation variable `{}` — fully "
+        "qualify it", {to_string(occurrence), to_string(variable)})));
+  };
+}
+
+Seed jvp_seed(std::vector<SeededColumn> columns, IdentifierFolding folding) {
+  return [columns = std::move(columns), folding](const ColRef& occurrence) -> CoreResult<Expr> {
+    for (const SeededColumn& seeded : columns) {
+      switch (match_column(occurrence, seeded.column, folding)) {
+        case ColumnMatch::Match: return seeded.tangent;
+        case ColumnMatch::NoMatch: continue;
+        case ColumnMatch::Ambiguous:
+          return std::unexpected(CoreError::ambiguous_column(fill(
+              "occurrence of `{}` cannot be matched against seeded column `{}` — fully qualify it", {to_string(occurrence), to_string(seeded.column)})));
+      }
+    }
+    return zero();
+  };
+}
+
+CoreResult<Expr> differentiate_expr(const Expr& expr, const Seed& seed, const Kiv& kiv) {
+  return Differentiator(seed, kiv).derive(expr);
+}
+
+CoreResult<Expr> parse_expr(std::string_view text, const kivsql::Dialect& dialect) {
+  auto parsed = kivsql::parse_expression(text, dialect);
+  if (!parsed) {
+    return std::unexpected(CoreError::parse(
+        fill("failed to parse expression `{}`: {}", {text, parsed.error().message})));
+  }
+  return std::move(*parsed);
+}
+
+}  // namespace kiv_core

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "kiv_core/col_ref.h"
+#include "kiv_core/core_error.h"
+#include "kiv_core/identifier_folding.h"
+#include "kivsql/ast.h"
+#include "kivsql/dialect.h"
+
+namespace kiv_core {
+
+class Kiv;
+
+// What a column occurrence differentiates to.
+using Seed = std::function<CoreResult<kivsql::Expr>(const ColRef& occurrence)>;
+
+// A column whose derivative is taken to be `tangent` (jvp).
+struct SeededColumn {
+  ColRef column;
+  kivsql::Expr tangent;
+};
+
+// Gradient: the variable's occurrences give 1.0, other columns 0.0.
+Seed grad_seed(ColRef variable, IdentifierFolding folding);
+
+// Directional derivative: an occurrence of a seeded column gives a copy of
+// its tangent (the first match in list order), other columns 0.0.
+Seed jvp_seed(std::vector<SeededColumn> columns, IdentifierFolding folding);
+
+// The fixed sentence quoted by refusals: what can be differentiated.
+extern const std::string_view kRulesSummary;
+
+// The derivative of `expr` as a new tree; the input is only read.
+CoreResult<kivsql::Expr> differentiate_expr(const kivsql::Expr& expr, const Seed& seed,
+                                            const Kiv& kiv);
+
+// One expression parsed from `text`; the rest of the text is ignored.
+CoreResult<kivsql::Expr> parse_expr(std::string_view text, const kivsql::Dialect& dialect);
+
+}  // namespace kiv_core

@@ -1,0 +1,52 @@
+#include "kiv_core/kiv.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "differentiate.h"
+#include "kivsql/printer.h"
+
+namespace kiv_core {
+
+Kiv::Kiv() : Kiv(IdentifierFolding::LowerUnquoted) {}
+
+Kiv::Kiv(IdentifierFolding folding) : rules_(builtin_rules()), folding_(folding) {}
+
+Kiv Kiv::with_folding(IdentifierFolding folding) { return Kiv(folding); }
+
+std::vector<std::string> Kiv::supported_functions() const {
+  std::vector<std::string> names;
+  names.reserve(rules_.size());
+  for (const auto& entry : rules_) names.push_back(entry.first);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+const DerivativeRule* Kiv::find_rule(std::string_view name) const {
+  auto found = rules_.find(name);
+  return found == rules_.end() ? nullptr : &found->second;
+}
+
+void Kiv::register_rule(std::string_view name, DerivativeRule rule) {
+  rules_.insert_or_assign(ascii_lower(name), std::move(rule));
+}
+
+CoreResult<kivsql::Expr> Kiv::differentiate(const kivsql::Expr& expr,
+                                            const ColRef& variable) const {
+  return differentiate_expr(expr, grad_seed(variable, folding_), *this);
+}
+
+CoreResult<std::string> Kiv::differentiate_sql(std::string_view expr, std::string_view variable,
+                                               const kivsql::Dialect& dialect) const {
+  CoreResult<kivsql::Expr> parsed = parse_expr(expr, dialect);
+  if (!parsed) return std::unexpected(std::move(parsed).error());
+  CoreResult<kivsql::Expr> wrt = parse_expr(variable, dialect);
+  if (!wrt) return std::unexpected(std::move(wrt).error());
+  CoreResult<ColRef> column = bare_column("differentiate_sql", *wrt);
+  if (!column) return std::unexpected(std::move(column).error());
+  CoreResult<kivsql::Expr> derivative = differentiate(*parsed, *column);
+  if (!derivative) return std::unexpected(std::move(derivative).error());
+  return kivsql::to_sql(*derivative);
+}
+
+}  // namespace kiv_core

@@ -1,0 +1,23 @@
+#include "message.h"
+
+namespace kiv_core {
+
+std::string fill(std::string_view pattern, std::initializer_list<std::string_view> args) {
+  std::string out;
+  out.reserve(pattern.size() + 64);
+  auto next = args.begin();
+  std::size_t pos = 0;
+  while (pos < pattern.size()) {
+    std::size_t hole = pattern.find("{}", pos);
+    if (hole == std::string_view::npos || next == args.end()) {
+      out.append(pattern.substr(pos));
+      break;
+    }
+    out.append(pattern.substr(pos, hole - pos));
+    out.append(*next++);
+    pos = hole + 2;
+  }
+  return out;
+}
+
+}  // namespace kiv_core
