@@ -108,8 +108,8 @@ class TestNames:
     def test_all_keeps_the_registration_order(self):
         assert _kivdb.__all__ == [name for name in REGISTRATION_ORDER if name in _kivdb.__all__]
 
-    def test_all_holds_every_exception(self):
-        expected = [name for name, _, _ in EXCEPTIONS]
+    def test_all_holds_the_sql_text_functions_and_every_exception(self):
+        expected = SQL_TEXT_FUNCTIONS + [name for name, _, _ in EXCEPTIONS]
         assert [name for name in _kivdb.__all__ if name in expected] == [
             name for name in REGISTRATION_ORDER if name in expected
         ]
@@ -237,10 +237,12 @@ def test_argument_errors_are_worded_as_cpython_words_them(name, args, kwargs):
 
 
 def test_supported_functions_takes_no_arguments():
+    # The interpreter's own check (the function takes no arguments at all);
+    # its message names the function with its module.
     function = module_function("supported_functions")
-    with pytest.raises(TypeError, match=r"^supported_functions\(\) takes no arguments \(1 given\)$"):
+    with pytest.raises(TypeError, match=r"supported_functions\(\) takes no arguments \(1 given\)$"):
         function(1)
-    with pytest.raises(TypeError, match=r"^supported_functions\(\) takes no keyword arguments$"):
+    with pytest.raises(TypeError, match=r"supported_functions\(\) takes no keyword arguments$"):
         function(x=1)
 
 

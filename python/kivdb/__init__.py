@@ -15,10 +15,16 @@ from kivdb._kivdb import (
     SqlParseError,
     UnknownColumn,
     UnsupportedExpression,
+    differentiate_sql,
+    rewrite_sql,
+    supported_functions,
 )
 
 # The extension module's public names, in its own order.
 __all__ = [
+    "rewrite_sql",
+    "differentiate_sql",
+    "supported_functions",
     "KivError",
     "UnsupportedExpression",
     "InvalidMarker",

@@ -7,6 +7,7 @@
 #include "binding/module.h"
 #include "binding/python.h"
 #include "lib/exceptions.h"
+#include "lib/module_functions.h"
 
 namespace kivdb {
 namespace {
@@ -44,6 +45,10 @@ Result<void> add_entry(PyObject* module, const ModuleEntry& entry) {
 // __all__.
 Result<void> build_module(PyObject* module) {
   const ModuleEntry entries[] = {
+      &rewrite_sql_method(),
+      &differentiate_sql_method(),
+      &supported_functions_method(),
+      &not_in_subquery_method(),
       KivException::KivError,
       KivException::UnsupportedExpression,
       KivException::InvalidMarker,

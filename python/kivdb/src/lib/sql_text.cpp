@@ -1,0 +1,152 @@
+// The module functions that take SQL text: rewrite_sql, differentiate_sql,
+// supported_functions and _not_in_subquery.
+
+#include <array>
+
+#include "binding/arguments.h"
+#include "binding/convert.h"
+#include "binding/entry_point.h"
+#include "kiv_core/kiv.h"
+#include "kivsql/parser.h"
+#include "kivsql/visitor.h"
+#include "lib/dialects.h"
+#include "lib/exceptions.h"
+#include "lib/module_functions.h"
+
+namespace kivdb {
+namespace {
+
+using binding::Parameter;
+using binding::Ref;
+using binding::Result;
+
+constexpr std::string_view kDefaultDialect = "datafusion";
+
+// A str result, or the exception of the engine's error.
+Result<Ref> text_result(const kiv_core::CoreResult<std::string>& result) {
+  if (!result) return std::unexpected(binding::raise(core_error_to_python(result.error())));
+  return binding::new_str(*result);
+}
+
+Result<Ref> rewrite_sql(PyObject* /*module*/, PyObject* const* args, Py_ssize_t nargs,
+                        PyObject* kwnames) {
+  static constexpr std::array parameters = {
+      Parameter{"sql"},
+      Parameter{"dialect", binding::ParameterKind::PositionalOrKeyword, false},
+  };
+  auto slots = binding::sort_arguments("rewrite_sql", parameters, args, nargs, kwnames);
+  if (!slots) return std::unexpected(slots.error());
+  auto sql = binding::text_argument((*slots)[0], "sql");
+  if (!sql) return std::unexpected(sql.error());
+  auto dialect_name = binding::text_argument((*slots)[1], "dialect", kDefaultDialect);
+  if (!dialect_name) return std::unexpected(dialect_name.error());
+
+  auto resolved = resolve_dialect(*dialect_name);
+  if (!resolved) return std::unexpected(binding::raise(resolved.error()));
+  return text_result(resolved->kiv.rewrite_sql(*sql, *resolved->dialect));
+}
+
+Result<Ref> differentiate_sql(PyObject* /*module*/, PyObject* const* args, Py_ssize_t nargs,
+                              PyObject* kwnames) {
+  static constexpr std::array parameters = {
+      Parameter{"expr"},
+      Parameter{"wrt"},
+      Parameter{"dialect", binding::ParameterKind::PositionalOrKeyword, false},
+  };
+  auto slots = binding::sort_arguments("differentiate_sql", parameters, args, nargs, kwnames);
+  if (!slots) return std::unexpected(slots.error());
+  auto expr = binding::text_argument((*slots)[0], "expr");
+  if (!expr) return std::unexpected(expr.error());
+  auto wrt = binding::text_argument((*slots)[1], "wrt");
+  if (!wrt) return std::unexpected(wrt.error());
+  auto dialect_name = binding::text_argument((*slots)[2], "dialect", kDefaultDialect);
+  if (!dialect_name) return std::unexpected(dialect_name.error());
+
+  auto resolved = resolve_dialect(*dialect_name);
+  if (!resolved) return std::unexpected(binding::raise(resolved.error()));
+  return text_result(resolved->kiv.differentiate_sql(*expr, *wrt, *resolved->dialect));
+}
+
+Result<Ref> supported_functions(PyObject* /*module*/) {
+  return binding::new_str_list(kiv_core::Kiv().supported_functions());
+}
+
+// Whether any statement of the text holds x NOT IN (SELECT ...). Text the
+// generic parser refuses holds none.
+bool holds_not_in_subquery(std::string_view sql) {
+  auto statements = kivsql::parse_statements(sql, kivsql::dialect_by_id(kivsql::DialectId::Generic));
+  if (!statements) return false;
+  for (const kivsql::Statement& statement : *statements) {
+    bool found = false;
+    kivsql::visit_expressions(statement, [&](const kivsql::Expr& expr) {
+      const auto* in_subquery = expr.as<kivsql::InSubquery>();
+      found = in_subquery != nullptr && in_subquery->negated;
+      return found ? kivsql::VisitControl::Stop : kivsql::VisitControl::Continue;
+    });
+    if (found) return true;
+  }
+  return false;
+}
+
+Result<Ref> not_in_subquery(PyObject* /*module*/, PyObject* const* args, Py_ssize_t nargs,
+                            PyObject* kwnames) {
+  static constexpr std::array parameters = {Parameter{"sql"}};
+  auto slots = binding::sort_arguments("_not_in_subquery", parameters, args, nargs, kwnames);
+  if (!slots) return std::unexpected(slots.error());
+  auto sql = binding::text_argument((*slots)[0], "sql");
+  if (!sql) return std::unexpected(sql.error());
+  return Ref::borrow(holds_not_in_subquery(*sql) ? Py_True : Py_False);
+}
+
+}  // namespace
+
+const PyMethodDef& rewrite_sql_method() {
+  static const PyMethodDef method = binding::fast_method<&rewrite_sql>(
+      "rewrite_sql",
+      "rewrite_sql(sql, dialect=\"datafusion\")\n--\n\n"
+      "Rewrite every `grad`/`jvp` marker in `sql` to derivative SQL.\n"
+      "\n"
+      "A statement with no marker comes back byte-identical, and is never parsed \u2014\n"
+      "so wrapping every query costs essentially nothing.");
+  return method;
+}
+
+const PyMethodDef& differentiate_sql_method() {
+  static const PyMethodDef method = binding::fast_method<&differentiate_sql>(
+      "differentiate_sql",
+      "differentiate_sql(expr, wrt, dialect=\"datafusion\")\n--\n\n"
+      "Differentiate a bare scalar expression, returning the derivative as SQL text.\n"
+      "\n"
+      "The \"calculus compiler\" escape hatch, for building an update rule somewhere a\n"
+      "marker cannot reach \u2014 inside a recursive term, say. `expr` is an expression,\n"
+      "not a statement, and `wrt` must be a bare column name.");
+  return method;
+}
+
+const PyMethodDef& supported_functions_method() {
+  static const PyMethodDef method = binding::no_args_method<&supported_functions>(
+      "supported_functions",
+      "supported_functions()\n--\n\n"
+      "The unary function names kiv can differentiate, sorted.\n"
+      "\n"
+      "Read out of the engine's rule registry rather than restated here, so it\n"
+      "cannot fall behind what is implemented. Useful for deciding whether to hand\n"
+      "kiv an expression at all, and for a test asking \"is every rule covered?\" to\n"
+      "ask the engine instead of a second list someone has to remember to update.");
+  return method;
+}
+
+const PyMethodDef& not_in_subquery_method() {
+  static const PyMethodDef method = binding::fast_method<&not_in_subquery>(
+      "_not_in_subquery",
+      "_not_in_subquery(sql)\n--\n\n"
+      "Does `sql` hold `x NOT IN (subquery)`? DataFusion's Substrait producer\n"
+      "writes the null-aware anti-join of such a query as a plain anti-join, so a\n"
+      "gradient of the query would be the gradient of a different query. An\n"
+      "adapter that sees DataFusion's plan refuses only when a NULL is possible;\n"
+      "from Python only the SQL is at hand, so any `NOT IN` over a subquery is\n"
+      "refused. A statement that does not parse is let through.");
+  return method;
+}
+
+}  // namespace kivdb
