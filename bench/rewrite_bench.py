@@ -1,0 +1,160 @@
+"""Marker rewriting from Python, side by side with sqlglot parsing the same
+text, and the pre-scan path on marker-free text.
+
+    python3 bench/rewrite_bench.py [--corpus DIR] [--seconds S]
+
+Texts: the SQL layer's query corpus (every *.sql file under sql/tests/corpus,
+statements separated by ';'), or the few queries below when there is none.
+Each query is measured as written (no marker) and with a marker added to its
+select list. sqlglot (PyPI `sqlglot`) is a bench-only dependency; without it
+only kivdb's own numbers are printed.
+
+Aims: rewrite_sql with markers at least 50x faster than sqlglot.parse on the
+same text; marker-free text through rewrite_sql at 1 GB/s or more.
+"""
+
+from __future__ import annotations
+
+import argparse
+import re
+import statistics
+import sys
+import time
+from pathlib import Path
+
+import kivdb
+
+try:
+    import sqlglot
+except ImportError:  # the comparison is optional
+    sqlglot = None
+
+ROOT = Path(__file__).resolve().parent.parent
+
+FALLBACK_QUERIES = [
+    "SELECT l_returnflag, l_linestatus, SUM(l_quantity) AS sum_qty, "
+    "SUM(l_extendedprice * (1 - l_discount)) AS sum_disc_price, AVG(l_discount) AS avg_disc, "
+    "COUNT(*) AS count_order FROM lineitem WHERE l_shipdate <= DATE '1998-12-01' "
+    "GROUP BY l_returnflag, l_linestatus ORDER BY l_returnflag, l_linestatus",
+    "SELECT s_acctbal, s_name, n_name, p_partkey, p_mfgr FROM part, supplier, partsupp, nation, "
+    "region WHERE p_partkey = ps_partkey AND s_suppkey = ps_suppkey AND p_size = 15 AND "
+    "p_type LIKE '%BRASS' AND s_nationkey = n_nationkey AND n_regionkey = r_regionkey AND "
+    "r_name = 'EUROPE' AND ps_supplycost = (SELECT MIN(ps_supplycost) FROM partsupp, supplier "
+    "WHERE p_partkey = ps_partkey AND s_suppkey = ps_suppkey) ORDER BY s_acctbal DESC LIMIT 100",
+    "WITH revenue AS (SELECT l_suppkey AS supplier_no, SUM(l_extendedprice * (1 - l_discount)) "
+    "AS total_revenue FROM lineitem GROUP BY l_suppkey) SELECT s_suppkey, s_name, total_revenue "
+    "FROM supplier JOIN revenue ON s_suppkey = supplier_no WHERE total_revenue = "
+    "(SELECT MAX(total_revenue) FROM revenue) ORDER BY s_suppkey",
+    "SELECT o_orderpriority, COUNT(*) AS order_count FROM orders WHERE o_orderdate >= "
+    "DATE '1993-07-01' AND EXISTS (SELECT * FROM lineitem WHERE l_orderkey = o_orderkey AND "
+    "l_commitdate < l_receiptdate) GROUP BY o_orderpriority ORDER BY o_orderpriority",
+    "SELECT customer_id, amount, SUM(amount) OVER (PARTITION BY customer_id ORDER BY ts ROWS "
+    "BETWEEN 2 PRECEDING AND CURRENT ROW) AS rolling, CASE WHEN amount > 100 THEN 'big' ELSE "
+    "'small' END AS size FROM payments WHERE ts > CAST('2024-01-01' AS TIMESTAMP)",
+    "SELECT a, b, exp(-power(a - b, 2) / 2.0) AS kernel, ln(1 + abs(a)) AS logged FROM points "
+    "WHERE a IN (SELECT a FROM anchors) AND b BETWEEN 0 AND 1",
+]
+
+MARKER = "grad(x * sin(x) + power(x, 2) / (1 + x), x) AS kiv_d, "
+
+
+def corpus_queries(directory: Path) -> list[str]:
+    queries = []
+    for path in sorted(directory.rglob("*.sql")):
+        text = path.read_text(encoding="utf-8")
+        queries.extend(part.strip() for part in text.split(";") if part.strip())
+    return queries
+
+
+def with_marker(query: str) -> str | None:
+    """The query with a marker as its first select item, or None when its
+    first SELECT is not followed by a plain select list."""
+    match = re.search(r"\bSELECT\s+", query, re.IGNORECASE)
+    if match is None or re.match(r"(DISTINCT|ALL|TOP)\b", query[match.end():], re.IGNORECASE):
+        return None
+    return query[: match.end()] + MARKER + query[match.end():]
+
+
+def best_seconds_per_call(call, texts: list[str], budget: float) -> float:
+    """The best of several rounds, each calling once per text; seconds per
+    round."""
+    rounds = []
+    deadline = time.perf_counter() + budget
+    while len(rounds) < 3 or (time.perf_counter() < deadline and len(rounds) < 200):
+        start = time.perf_counter()
+        for text in texts:
+            call(text)
+        rounds.append(time.perf_counter() - start)
+    return min(rounds)
+
+
+def accepted_by_both(texts: list[str]) -> list[str]:
+    kept = []
+    for text in texts:
+        try:
+            kivdb.rewrite_sql(text)
+            if sqlglot is not None:
+                sqlglot.parse(text)
+        except Exception:  # noqa: BLE001 - a text either side refuses is left out
+            continue
+        kept.append(text)
+    return kept
+
+
+def report_side_by_side(label: str, texts: list[str], budget: float) -> None:
+    size = sum(len(text.encode()) for text in texts)
+    ours = best_seconds_per_call(kivdb.rewrite_sql, texts, budget)
+    line = (f"{label:<22} {len(texts):>5} texts {size / 1e3:>8.1f} kB  "
+            f"rewrite_sql {ours / len(texts) * 1e6:>8.2f} us/text")
+    if sqlglot is not None:
+        theirs = best_seconds_per_call(sqlglot.parse, texts, budget)
+        line += (f"  sqlglot.parse {theirs / len(texts) * 1e6:>9.2f} us/text"
+                 f"  ratio {theirs / ours:>7.1f}x")
+    print(line)
+
+
+def report_prescan(queries: list[str], budget: float) -> None:
+    text = ";\n".join(queries)
+    while len(text) < 64 * 1024 * 1024:
+        text = text + ";\n" + text
+    assert kivdb.rewrite_sql(text) == text
+    size = len(text.encode())
+    times = []
+    deadline = time.perf_counter() + budget
+    while len(times) < 3 or (time.perf_counter() < deadline and len(times) < 50):
+        start = time.perf_counter()
+        kivdb.rewrite_sql(text)
+        times.append(time.perf_counter() - start)
+    print(f"{'marker-free, one text':<22} {size / 1e6:>8.1f} MB  "
+          f"rewrite_sql {size / min(times) / 1e9:>6.2f} GB/s "
+          f"(median {size / statistics.median(times) / 1e9:.2f} GB/s)")
+
+
+def main() -> int:
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--corpus", type=Path, default=ROOT / "sql" / "tests" / "corpus")
+    parser.add_argument("--seconds", type=float, default=2.0,
+                        help="time budget per measurement")
+    args = parser.parse_args()
+
+    queries = corpus_queries(args.corpus) if args.corpus.is_dir() else []
+    source = f"corpus {args.corpus}" if queries else "built-in queries (no corpus found)"
+    print(f"texts: {source}")
+    if sqlglot is None:
+        print("sqlglot is not installed: kivdb's numbers only (pip install sqlglot)")
+    else:
+        print(f"sqlglot {sqlglot.__version__}")
+
+    plain = accepted_by_both(queries or FALLBACK_QUERIES)
+    marked = accepted_by_both([m for m in map(with_marker, plain) if m is not None])
+    if not plain or not marked:
+        print("no text that both sides accept", file=sys.stderr)
+        return 1
+    report_side_by_side("no marker", plain, args.seconds)
+    report_side_by_side("with a marker", marked, args.seconds)
+    report_prescan(plain, args.seconds)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
