@@ -1,12 +1,253 @@
 #include "kivsql/visitor.h"
 
-namespace kivsql {
+#include <type_traits>
 
-VisitControl walk(const Statement&, Visitor&) { return VisitControl::Continue; }
-VisitControl walk(const Query&, Visitor&) { return VisitControl::Continue; }
-VisitControl walk(const Expr&, Visitor&) { return VisitControl::Continue; }
-VisitControl walk_mut(Statement&, MutVisitor&) { return VisitControl::Continue; }
-VisitControl walk_mut(Query&, MutVisitor&) { return VisitControl::Continue; }
-VisitControl walk_mut(Expr&, MutVisitor&) { return VisitControl::Continue; }
+#include "kivsql/stack.h"
+
+namespace kivsql {
+namespace {
+
+// One traversal for both walks. The read-only walk calls the enter hooks
+// before a node's children and the leave hooks after; the mutable walk calls
+// its post hooks after the children, so a replacement made there is never
+// walked. Each step returns false once a hook has stopped the walk.
+template <bool kMutable>
+class Walker {
+ public:
+  template <class T>
+  using Node = std::conditional_t<kMutable, T, const T>;
+  using Hooks = std::conditional_t<kMutable, MutVisitor, Visitor>;
+
+  explicit Walker(Hooks& hooks) : hooks_(hooks) {}
+
+  bool statement(Node<Statement>& s) {
+    if constexpr (!kMutable) {
+      if (hooks_.enter_statement(s) == VisitControl::Stop) return false;
+    }
+    if (!std::visit([&](auto& node) { return walk(node); }, s.node)) return false;
+    if constexpr (!kMutable) return hooks_.leave_statement(s) != VisitControl::Stop;
+    else return true;
+  }
+
+  bool query(Node<Query>& q) {
+    return run_with_sufficient_stack([&] {
+      if constexpr (!kMutable) {
+        if (hooks_.enter_query(q) == VisitControl::Stop) return false;
+      }
+      if (!query_children(q)) return false;
+      if constexpr (kMutable) return hooks_.post_query(q) != VisitControl::Stop;
+      else return hooks_.leave_query(q) != VisitControl::Stop;
+    });
+  }
+
+  bool expr(Node<Expr>& e) {
+    if constexpr (!kMutable) {
+      if (hooks_.enter_expr(e) == VisitControl::Stop) return false;
+    }
+    if (!e.is_leaf()) {
+      const bool ok = run_with_sufficient_stack(
+          [&] { return std::visit([&](auto& node) { return walk(node); }, e.node); });
+      if (!ok) return false;
+    }
+    if constexpr (kMutable) return hooks_.post_expr(e) != VisitControl::Stop;
+    else return hooks_.leave_expr(e) != VisitControl::Stop;
+  }
+
+ private:
+  Hooks& hooks_;
+
+  bool opt(Node<Box<Expr>>& e) { return !e || expr(*e); }
+  bool exprs(Node<std::vector<Expr>>& list) {
+    for (auto& e : list)
+      if (!expr(e)) return false;
+    return true;
+  }
+  bool order_by(Node<std::vector<OrderByExpr>>& list) {
+    for (auto& o : list)
+      if (!expr(o.expr)) return false;
+    return true;
+  }
+  bool args(Node<std::vector<FunctionArg>>& list) {
+    for (auto& a : list)
+      if (a.kind == FunctionArgKind::Expr && !expr(a.expr)) return false;
+    return true;
+  }
+
+  // --- Expressions -----------------------------------------------------------
+  bool walk(Node<Ident>&) { return true; }
+  bool walk(Node<CompoundIdentifier>&) { return true; }
+  bool walk(Node<Value>&) { return true; }
+  bool walk(Node<TypedString>&) { return true; }
+  bool walk(Node<Nested>& n) { return expr(*n.expr); }
+  bool walk(Node<UnaryOp>& u) { return expr(*u.expr); }
+  bool walk(Node<BinaryOp>& b) { return expr(*b.left) && expr(*b.right); }
+  bool walk(Node<IsCheck>& c) { return expr(*c.expr); }
+  bool walk(Node<IsDistinctFrom>& d) { return expr(*d.left) && expr(*d.right); }
+  bool walk(Node<InList>& in) { return expr(*in.expr) && exprs(in.list); }
+  bool walk(Node<InSubquery>& in) { return expr(*in.expr) && query(*in.subquery); }
+  bool walk(Node<InUnnest>& in) { return expr(*in.expr) && expr(*in.array); }
+  bool walk(Node<Between>& b) { return expr(*b.expr) && expr(*b.low) && expr(*b.high); }
+  bool walk(Node<Like>& l) { return expr(*l.expr) && expr(*l.pattern) && opt(l.escape); }
+  bool walk(Node<QuantifiedComparison>& q) { return expr(*q.left) && expr(*q.right); }
+  bool walk(Node<Exists>& e) { return query(*e.subquery); }
+  bool walk(Node<Subquery>& s) { return query(*s.query); }
+
+  bool walk(Node<Function>& f) {
+    auto& a = f.args;
+    if (a.subquery && !query(*a.subquery)) return false;
+    if (!args(a.args) || !order_by(a.order_by) || !opt(a.limit)) return false;
+    if (!order_by(f.within_group) || !opt(f.filter)) return false;
+    return !f.over || window(f.over->spec);
+  }
+
+  bool window(Node<WindowSpec>& w) {
+    if (!exprs(w.partition_by) || !order_by(w.order_by)) return false;
+    if (!w.frame) return true;
+    return opt(w.frame->start.offset) && (!w.frame->end || opt(w.frame->end->offset));
+  }
+
+  bool walk(Node<Case>& c) {
+    if (!opt(c.operand)) return false;
+    for (auto& branch : c.branches)
+      if (!expr(branch.condition) || !expr(branch.result)) return false;
+    return opt(c.else_result);
+  }
+
+  bool walk(Node<Cast>& c) { return expr(*c.expr) && opt(c.format); }
+  bool walk(Node<Interval>& i) { return expr(*i.value); }
+  bool walk(Node<Extract>& e) { return expr(*e.expr); }
+  bool walk(Node<Substring>& s) { return expr(*s.expr) && opt(s.from) && opt(s.length); }
+  bool walk(Node<Trim>& t) { return opt(t.what) && expr(*t.expr) && exprs(t.characters); }
+  bool walk(Node<Position>& p) { return expr(*p.needle) && expr(*p.haystack); }
+  bool walk(Node<AtTimeZone>& a) { return expr(*a.timestamp) && expr(*a.zone); }
+  bool walk(Node<Collate>& c) { return expr(*c.expr); }
+  bool walk(Node<Array>& a) { return exprs(a.elements); }
+  bool walk(Node<Subscript>& s) {
+    return expr(*s.expr) && opt(s.index) && opt(s.upper) && opt(s.stride);
+  }
+  bool walk(Node<FieldAccess>& f) { return expr(*f.expr); }
+  bool walk(Node<Tuple>& t) { return exprs(t.elements); }
+  bool walk(Node<Grouping>& g) {
+    for (auto& set : g.sets)
+      if (!exprs(set)) return false;
+    return true;
+  }
+  bool walk(Node<Lambda>& l) { return expr(*l.body); }
+
+  // --- Queries ---------------------------------------------------------------
+  bool query_children(Node<Query>& q) {
+    if (q.with) {
+      for (auto& cte : q.with->ctes)
+        if (!query(*cte.query)) return false;
+    }
+    if (!set_expr(*q.body) || !order_by(q.order_by)) return false;
+    if (q.limit_comma) {
+      if (!opt(q.offset) || !opt(q.limit)) return false;
+    } else if (!opt(q.limit) || !opt(q.offset)) {
+      return false;
+    }
+    return !q.fetch || opt(q.fetch->quantity);
+  }
+
+  bool set_expr(Node<SetExpr>& s) {
+    return run_with_sufficient_stack(
+        [&] { return std::visit([&](auto& node) { return walk(node); }, s.node); });
+  }
+
+  bool walk(Node<Box<Query>>& q) { return query(*q); }
+  bool walk(Node<SetOperation>& s) { return set_expr(*s.left) && set_expr(*s.right); }
+  bool walk(Node<Values>& v) {
+    for (auto& row : v.rows)
+      if (!exprs(row)) return false;
+    return true;
+  }
+
+  bool walk(Node<Select>& s) {
+    if (!exprs(s.distinct.on)) return false;
+    if (s.top && !opt(s.top->quantity)) return false;
+    for (auto& item : s.projection) {
+      if (item.kind == SelectItemKind::Expr && !expr(item.expr)) return false;
+      for (auto& r : item.options.replace)
+        if (!expr(r.expr)) return false;
+    }
+    for (auto& item : s.from)
+      if (!table_with_joins(item)) return false;
+    for (auto& view : s.lateral_views)
+      if (!expr(view.expr)) return false;
+    if (!opt(s.selection) || !exprs(s.group_by.exprs) || !opt(s.having)) return false;
+    for (auto& w : s.windows)
+      if (!window(w.window.spec)) return false;
+    return opt(s.qualify) && exprs(s.cluster_by) && exprs(s.distribute_by) && order_by(s.sort_by);
+  }
+
+  bool table_with_joins(Node<TableWithJoins>& t) {
+    if (!relation(t.relation)) return false;
+    for (auto& join : t.joins)
+      if (!relation(join.relation) || !opt(join.on)) return false;
+    return true;
+  }
+
+  bool relation(Node<TableFactor>& f) {
+    return run_with_sufficient_stack([&] {
+      if constexpr (!kMutable) {
+        if (hooks_.enter_relation(f) == VisitControl::Stop) return false;
+      }
+      if (!std::visit([&](auto& node) { return walk(node); }, f.node)) return false;
+      if constexpr (kMutable) return hooks_.post_relation(f) != VisitControl::Stop;
+      else return hooks_.leave_relation(f) != VisitControl::Stop;
+    });
+  }
+
+  bool walk(Node<Table>& t) { return (!t.args || args(*t.args)) && exprs(t.hints); }
+  bool walk(Node<Derived>& d) { return query(*d.subquery); }
+  bool walk(Node<NestedJoin>& n) { return table_with_joins(*n.join); }
+  bool walk(Node<Unnest>& u) { return exprs(u.arrays); }
+  bool walk(Node<TableFunction>& f) { return expr(f.expr); }
+
+  // --- Statements ------------------------------------------------------------
+  bool walk(Node<Query>& q) { return query(q); }
+  bool walk(Node<Insert>& i) { return query(*i.source); }
+
+  bool walk(Node<Update>& u) {
+    if (!table_with_joins(u.table)) return false;
+    for (auto& a : u.assignments)
+      if (!expr(a.value)) return false;
+    for (auto& item : u.from)
+      if (!table_with_joins(item)) return false;
+    return opt(u.selection);
+  }
+
+  bool walk(Node<Delete>& d) {
+    for (auto& item : d.from)
+      if (!table_with_joins(item)) return false;
+    for (auto& item : d.using_)
+      if (!table_with_joins(item)) return false;
+    return opt(d.selection);
+  }
+
+  bool walk(Node<CreateTable>& c) {
+    for (auto& column : c.columns)
+      for (auto& option : column.options)
+        if (!opt(option.expr)) return false;
+    for (auto& constraint : c.constraints)
+      if (!opt(constraint.check)) return false;
+    return !c.query || query(*c.query);
+  }
+
+  bool walk(Node<CreateView>& v) { return query(*v.query); }
+  bool walk(Node<Drop>&) { return true; }
+  bool walk(Node<Explain>& e) { return statement(*e.statement); }
+};
+
+VisitControl control(bool finished) { return finished ? VisitControl::Continue : VisitControl::Stop; }
+
+}  // namespace
+
+VisitControl walk(const Statement& s, Visitor& v) { return control(Walker<false>(v).statement(s)); }
+VisitControl walk(const Query& q, Visitor& v) { return control(Walker<false>(v).query(q)); }
+VisitControl walk(const Expr& e, Visitor& v) { return control(Walker<false>(v).expr(e)); }
+VisitControl walk_mut(Statement& s, MutVisitor& v) { return control(Walker<true>(v).statement(s)); }
+VisitControl walk_mut(Query& q, MutVisitor& v) { return control(Walker<true>(v).query(q)); }
+VisitControl walk_mut(Expr& e, MutVisitor& v) { return control(Walker<true>(v).expr(e)); }
 
 }  // namespace kivsql

@@ -1,0 +1,183 @@
+#pragma once
+
+// Internals of the recursive-descent parser, shared by its source files.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kivsql/ast.h"
+#include "kivsql/dialect.h"
+#include "kivsql/parser.h"
+#include "kivsql/token.h"
+
+namespace kivsql::detail {
+
+// Thrown inside the parser only; parse_statements and parse_expression turn
+// it into a ParseError value before returning.
+struct ParseFailure {
+  ParseError error;
+};
+
+// Binding strength of infix and postfix operators, loosest first.
+enum Precedence : int {
+  kPrecLowest = 0,
+  kPrecOr = 5,
+  kPrecXor = 10,
+  kPrecAnd = 15,
+  kPrecNot = 20,
+  kPrecCompare = 25,  // comparisons, IS, LIKE, IN, BETWEEN
+  kPrecBitwise = 30,  // ||, bitwise, JSON and custom operators
+  kPrecAdd = 35,
+  kPrecMultiply = 40,
+  kPrecExponent = 45,
+  kPrecUnary = 50,    // prefix + - ~
+  kPrecPostfix = 60,  // :: [ ] .f COLLATE AT TIME ZONE
+};
+
+class Parser {
+ public:
+  Parser(std::vector<Token> tokens, const Dialect& dialect);
+
+  std::vector<Statement> parse_statements();
+  Expr parse_expression_only();
+
+ private:
+  friend class DepthGuard;
+
+  std::vector<Token> tokens_;
+  std::vector<std::uint32_t> significant_;  // indices of non-trivia tokens; last is Eof
+  std::size_t pos_ = 0;
+  const Dialect& dialect_;
+  int depth_ = 0;
+
+  // --- Tokens ----------------------------------------------------------------
+  const Token& peek(std::size_t ahead = 0) const;
+  const Token& previous() const;
+  const Token& advance();
+  bool at(TokenKind kind, std::size_t ahead = 0) const { return peek(ahead).kind == kind; }
+  bool at(Keyword keyword, std::size_t ahead = 0) const { return peek(ahead).is(keyword); }
+  bool at_word(std::string_view upper, std::size_t ahead = 0) const;
+  bool accept(TokenKind kind);
+  bool accept(Keyword keyword);
+  bool accept_word(std::string_view upper);
+  bool accept_sequence(std::initializer_list<Keyword> keywords);
+  void expect(TokenKind kind);
+  void expect(Keyword keyword);
+  [[noreturn]] void fail_expected(std::string_view what) const;
+  [[noreturn]] void fail_expected_at(std::string_view what, const Token& found) const;
+
+  // --- Names -----------------------------------------------------------------
+  Ident ident_from(const Token& token) const;
+  Ident parse_ident();
+  ObjectName parse_object_name();
+  std::vector<Ident> parse_parenthesized_idents();
+  std::uint64_t parse_unsigned();
+  bool at_qualified_wildcard() const;
+  ObjectName parse_wildcard_qualifier();
+
+  // --- Expressions -----------------------------------------------------------
+  Expr parse_expr();
+  Expr parse_subexpr(int precedence);
+  Expr parse_prefix();
+  Expr parse_word_prefix();
+  Expr parse_parenthesized_prefix();
+  Expr parse_name_expression();
+  int next_precedence() const;
+  Expr parse_infix(Expr left, int precedence);
+  Expr parse_is(Expr left);
+  Expr parse_negatable(Expr left, bool negated);
+  Expr parse_in(Expr left, bool negated);
+  Expr parse_subscript(Expr left);
+  std::vector<Expr> parse_expr_list();
+  std::vector<Expr> parse_parenthesized_exprs();
+
+  Expr parse_function(ObjectName name, const Token& first);
+  FunctionArgs parse_function_args();
+  FunctionArg parse_function_arg();
+  std::vector<FunctionArg> parse_table_function_args();
+  std::vector<OrderByExpr> parse_order_by_list();
+  OrderByExpr parse_order_by_expr();
+  WindowType parse_window_type();
+  WindowSpec parse_window_spec();
+  WindowFrameBound parse_frame_bound();
+  NullTreatment parse_null_treatment();
+
+  Expr parse_case();
+  Expr parse_cast(CastKind kind);
+  Expr parse_interval();
+  Expr parse_extract();
+  Expr parse_substring();
+  Expr parse_trim();
+  bool try_parse_position(Expr& out);
+  std::optional<Ident> parse_date_time_field();
+  Expr parse_grouping(GroupingKind kind);
+  Expr parse_group_by_item();
+  Expr parse_lambda_body(std::vector<Ident> params, bool parenthesized);
+  Value parse_string_value(const Token& token) const;
+  bool at_typed_string() const;
+
+  DataType parse_data_type();
+  DataType parse_base_data_type();
+  void parse_type_precision(DataType& type);
+  void parse_type_modifiers(DataType& type);
+  void parse_type_params(DataType& type);
+
+  // --- Queries ---------------------------------------------------------------
+  Query parse_query();
+  Query parse_query_body_only(SetExpr body);
+  With parse_with();
+  Cte parse_cte();
+  SetExpr parse_set_expr(int precedence);
+  SetExpr parse_set_primary();
+  Select parse_select();
+  Values parse_values();
+  SelectItem parse_select_item();
+  void parse_wildcard_options(WildcardOptions& options);
+  std::optional<Ident> parse_column_alias();
+  std::optional<TableAlias> parse_table_alias();
+  TableWithJoins parse_table_with_joins();
+  TableFactor parse_table_factor();
+  TableFactor parse_parenthesized_factor();
+  bool parse_join_operator(JoinOperator& op, bool& natural);
+  LateralView parse_lateral_view();
+  void parse_limit_offset(Query& query);
+  Fetch parse_fetch();
+  bool at_query_start(std::size_t ahead = 0) const;
+
+  // --- Statements ------------------------------------------------------------
+  Statement parse_statement();
+  Insert parse_insert();
+  Update parse_update();
+  Delete parse_delete();
+  Statement parse_create();
+  CreateTable parse_create_table(bool or_replace, Temporary temporary);
+  CreateView parse_create_view(bool or_replace, bool materialized);
+  ColumnDef parse_column_def();
+  bool parse_column_option(std::vector<ColumnOption>& options);
+  TableConstraint parse_table_constraint();
+  Drop parse_drop();
+  Explain parse_explain();
+};
+
+// Counts one nesting level for as long as it lives.
+class DepthGuard {
+ public:
+  explicit DepthGuard(Parser& parser);
+  ~DepthGuard() { --parser_.depth_; }
+  DepthGuard(const DepthGuard&) = delete;
+  DepthGuard& operator=(const DepthGuard&) = delete;
+
+ private:
+  Parser& parser_;
+};
+
+// Words that cannot start an expression or serve as an implicit alias.
+bool reserved_for_expression(Keyword keyword);
+bool reserved_for_column_alias(Keyword keyword);
+bool reserved_for_table_alias(Keyword keyword);
+
+bool iequals(std::string_view a, std::string_view upper);
+
+}  // namespace kivsql::detail
