@@ -91,13 +91,34 @@ Expr cast_to_double(Expr operand) {
   return kivsql::make_cast(std::move(operand), kivsql::DataTypeKind::Double);
 }
 
+// The shortest digits that read back as x, written positionally: the digits
+// come from the scientific form, then the decimal point is moved into place
+// and zeros pad the gap (1e300 is a 1 and 300 zeros, not its exact binary
+// expansion).
+std::string positional_text(double x) {
+  char buffer[64];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::scientific);
+  if (ec != std::errc()) return "0";
+  std::string_view scientific(buffer, static_cast<std::size_t>(end - buffer));
+  std::size_t e = scientific.find('e');
+  std::string digits;
+  for (char c : scientific.substr(0, e))
+    if (c != '.') digits += c;
+  int exponent = 0;
+  std::string_view exponent_text = scientific.substr(e + 1);
+  if (exponent_text.front() == '+') exponent_text.remove_prefix(1);
+  std::from_chars(exponent_text.data(), exponent_text.data() + exponent_text.size(), exponent);
+
+  if (exponent < 0) return "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+  auto integer_digits = static_cast<std::size_t>(exponent) + 1;
+  if (digits.size() <= integer_digits) return digits + std::string(integer_digits - digits.size(), '0');
+  return digits.substr(0, integer_digits) + "." + digits.substr(integer_digits);
+}
+
 }  // namespace
 
 Expr float_literal(double x) {
-  // Fixed notation with no precision given: the shortest digits that round-trip.
-  char buffer[1100];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed);
-  std::string text = ec == std::errc() ? std::string(buffer, end) : std::string("0");
+  std::string text = positional_text(x);
   if (text.find_first_of(".eE") == std::string::npos) text += ".0";
   return kivsql::make_number(text);
 }

@@ -1,0 +1,168 @@
+#include "rewrite_discovery.h"
+
+#include "kiv_core/col_ref.h"
+#include "kiv_core/identifier_folding.h"
+#include "kivsql/stack.h"
+#include "kivsql/visitor.h"
+#include "rewrite_prescan.h"
+
+namespace kiv_core {
+
+std::optional<MarkerKind> marker_kind(const kivsql::ObjectName& name) {
+  if (name.parts.size() != 1) return std::nullopt;
+  std::string lowered = ascii_lower(name.parts.front().value);
+  if (lowered == "grad") return MarkerKind::Grad;
+  if (lowered == "jvp") return MarkerKind::Jvp;
+  return std::nullopt;
+}
+
+std::optional<MarkerKind> marker_call_kind(const kivsql::Expr& expr) {
+  const auto* call = expr.as<kivsql::Function>();
+  return call ? marker_kind(call->name) : std::nullopt;
+}
+
+std::string_view marker_name(MarkerKind kind) { return kind == MarkerKind::Grad ? "grad" : "jvp"; }
+
+namespace {
+
+// Records computed aliases scope by scope.
+class AliasCollector {
+ public:
+  explicit AliasCollector(ScopeAliases& aliases) : aliases_(aliases) {}
+
+  void query(const kivsql::Query& q, const std::optional<std::string>& scope) {
+    if (q.with) {
+      for (const kivsql::Cte& cte : q.with->ctes)
+        if (cte.query) query(*cte.query, ascii_lower(cte.alias.name.value));
+    }
+    if (q.body) body(*q.body, scope);
+  }
+
+ private:
+  void body(const kivsql::SetExpr& set, const std::optional<std::string>& scope) {
+    // Long UNION chains nest as deep as they are long.
+    kivsql::run_with_sufficient_stack([&] { body_node(set, scope); });
+  }
+
+  void body_node(const kivsql::SetExpr& set, const std::optional<std::string>& scope) {
+    if (const auto* operation = set.as<kivsql::SetOperation>()) {
+      if (operation->left) body(*operation->left, scope);
+      if (operation->right) body(*operation->right, scope);
+    } else if (const auto* paren = set.as<kivsql::Box<kivsql::Query>>()) {
+      if (*paren) query(**paren, scope);
+    } else if (const auto* select = set.as<kivsql::Select>()) {
+      select_list(*select, scope);
+      for (const kivsql::TableWithJoins& item : select->from) {
+        relation(item.relation);
+        for (const kivsql::Join& join : item.joins) relation(join.relation);
+      }
+    }
+  }
+
+  void select_list(const kivsql::Select& select, const std::optional<std::string>& scope) {
+    for (const kivsql::SelectItem& item : select.projection) {
+      if (item.kind != kivsql::SelectItemKind::Expr || !item.alias) continue;
+      if (column_ref(item.expr)) continue;  // a renamed column is no computed value
+      std::string alias = ascii_lower(item.alias->value);
+      if (scope) aliases_.qualified.emplace(*scope, alias);
+      aliases_.names.insert(std::move(alias));
+    }
+  }
+
+  void relation(const kivsql::TableFactor& factor) {
+    const auto* derived = factor.as<kivsql::Derived>();
+    if (!derived || !derived->subquery) return;
+    std::optional<std::string> scope;
+    if (derived->alias) scope = ascii_lower(derived->alias->name.value);
+    query(*derived->subquery, scope);
+  }
+
+  ScopeAliases& aliases_;
+};
+
+// Counts marker calls entered but not yet left, so only outermost ones count.
+class MarkerCollector final : public kivsql::Visitor {
+ public:
+  explicit MarkerCollector(std::vector<MarkerOccurrence>& out) : out_(out) {}
+
+  kivsql::VisitControl enter_expr(const kivsql::Expr& e) override {
+    if (marker_call_kind(e)) {
+      if (depth_ == 0) out_.push_back({e.as<kivsql::Function>()->span, e});
+      ++depth_;
+    }
+    return kivsql::VisitControl::Continue;
+  }
+
+  kivsql::VisitControl leave_expr(const kivsql::Expr& e) override {
+    if (marker_call_kind(e)) --depth_;
+    return kivsql::VisitControl::Continue;
+  }
+
+ private:
+  std::vector<MarkerOccurrence>& out_;
+  std::size_t depth_ = 0;
+};
+
+std::size_t utf8_length_at(std::string_view text, std::size_t pos) {
+  auto lead = static_cast<unsigned char>(text[pos]);
+  std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3
+                                     : (lead & 0xF8) == 0xF0   ? 4
+                                                               : 1;
+  return std::min(length, text.size() - pos);
+}
+
+}  // namespace
+
+ScopeAliases collect_scope_aliases(std::span<const kivsql::Statement> statements) {
+  ScopeAliases aliases;
+  AliasCollector collector(aliases);
+  for (const kivsql::Statement& statement : statements) {
+    if (const auto* q = statement.as<kivsql::Query>()) {
+      collector.query(*q, std::nullopt);
+    } else if (const auto* insert = statement.as<kivsql::Insert>()) {
+      if (insert->source) collector.query(*insert->source, std::nullopt);
+    }
+  }
+  return aliases;
+}
+
+void collect_markers(const kivsql::Statement& statement, std::vector<MarkerOccurrence>& out) {
+  MarkerCollector collector(out);
+  kivsql::walk(statement, collector);
+}
+
+const kivsql::Token* find_call_end(std::span<const kivsql::Token> tokens, kivsql::Location start) {
+  bool opened = false;
+  std::size_t depth = 0;
+  for (const kivsql::Token& token : tokens) {
+    if (token.span.start < start) continue;
+    if (token.is(kivsql::TokenKind::LParen)) {
+      opened = true;
+      ++depth;
+    } else if (token.is(kivsql::TokenKind::RParen)) {
+      if (depth == 0) return nullptr;
+      if (opened && depth == 1) return &token;
+      --depth;
+    }
+  }
+  return nullptr;
+}
+
+CoreResult<ByteRange> marker_byte_range(std::string_view text,
+                                        std::span<const kivsql::Token> tokens,
+                                        kivsql::Location start) {
+  std::optional<std::size_t> begin = position_offset(text, start.line, start.column);
+  if (!begin) return std::unexpected(CoreError::internal("marker span start out of range"));
+  const kivsql::Token* closing = find_call_end(tokens, start);
+  if (!closing) {
+    return std::unexpected(
+        CoreError::internal("could not locate the marker call's closing parenthesis"));
+  }
+  std::optional<std::size_t> last =
+      position_offset(text, closing->span.start.line, closing->span.start.column);
+  if (!last || *last >= text.size())
+    return std::unexpected(CoreError::internal("marker span end out of range"));
+  return ByteRange{*begin, *last + utf8_length_at(text, *last)};
+}
+
+}  // namespace kiv_core

@@ -1,0 +1,196 @@
+#include "rewrite_markers.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "differentiate.h"
+#include "kiv_core/col_ref.h"
+#include "kiv_core/kiv.h"
+#include "kivsql/parser.h"
+#include "kivsql/printer.h"
+#include "kivsql/tokenizer.h"
+#include "kivsql/visitor.h"
+#include "message.h"
+#include "rewrite_prescan.h"
+
+namespace kiv_core {
+namespace {
+
+using kivsql::Expr;
+
+std::vector<const Expr*> positional_args(const kivsql::Function& call) {
+  std::vector<const Expr*> args;
+  for (const kivsql::FunctionArg& arg : call.args.args) args.push_back(&arg.expr);
+  return args;
+}
+
+// Every column reference inside `expr`, subqueries and calls included.
+std::vector<ColRef> column_refs_in(const Expr& expr) {
+  std::vector<ColRef> refs;
+  kivsql::visit_expressions(expr, [&](const Expr& e) {
+    if (e.is<kivsql::Ident>() || e.is<kivsql::CompoundIdentifier>()) {
+      if (std::optional<ColRef> ref = column_ref(e)) refs.push_back(std::move(*ref));
+    }
+  });
+  return refs;
+}
+
+// A marker's expression must not read a computed alias of a CTE or derived
+// table: the derivative would treat the alias as a constant column and miss
+// the variable hidden behind it. The variable's own name is allowed.
+CoreResult<void> check_projection_boundary(const std::vector<const Expr*>& args,
+                                           const ScopeAliases& aliases) {
+  std::optional<std::string> variable;
+  if (args.size() >= 2) {
+    if (std::optional<ColRef> ref = column_ref(*args[1])) variable = ascii_lower(ref->column.value);
+  }
+  for (const ColRef& ref : column_refs_in(*args[0])) {
+    std::string column = ascii_lower(ref.column.value);
+    if (variable && column == *variable) continue;
+    bool computed = ref.qualifier
+                        ? aliases.qualified.contains({ascii_lower(ref.qualifier->value), column})
+                        : aliases.names.contains(column);
+    if (computed) {
+      return std::unexpected(CoreError::projection_boundary(
+          fill("`{}` is a computed select-list alias of a CTE/derived table used as a "
+               "non-differentiation term; grad does not see through the projection boundary — "
+               "differentiate inside that CTE instead",
+               {to_string(ref)})));
+    }
+  }
+  return {};
+}
+
+CoreResult<void> check_arity(MarkerKind kind, std::size_t count) {
+  if (kind == MarkerKind::Grad && count != 2) {
+    return std::unexpected(CoreError::invalid_marker(
+        fill("grad(expr, column) expects 2 arguments, got {}", {std::to_string(count)})));
+  }
+  if (kind == MarkerKind::Jvp && count != 3) {
+    return std::unexpected(CoreError::invalid_marker(
+        fill("jvp(expr, column, tangent) expects 3 arguments, got {}", {std::to_string(count)})));
+  }
+  return {};
+}
+
+CoreResult<Expr> marker_derivative(const kivsql::Function& call, MarkerKind kind,
+                                   const RewriteEnv& env) {
+  std::vector<const Expr*> args = positional_args(call);
+  if (CoreResult<void> arity = check_arity(kind, args.size()); !arity)
+    return std::unexpected(std::move(arity).error());
+  CoreResult<ColRef> variable = bare_column(marker_name(kind), *args[1]);
+  if (!variable) return std::unexpected(std::move(variable).error());
+  if (kind == MarkerKind::Grad)
+    return differentiate_expr(*args[0], grad_seed(std::move(*variable), env.folding), env.kiv);
+  std::vector<SeededColumn> seeded;
+  seeded.push_back({std::move(*variable), *args[2]});
+  return differentiate_expr(*args[0], jvp_seed(std::move(seeded), env.folding), env.kiv);
+}
+
+bool has_missing_position(const kivsql::Span& span) {
+  return span.start.line == 0 || span.start.column == 0 || span.end.line == 0 ||
+         span.end.column == 0;
+}
+
+CoreResult<MarkerEdit> edit_for(const MarkerOccurrence& occurrence, std::string_view text,
+                                std::span<const kivsql::Token> tokens, const RewriteEnv& env) {
+  Expr rewritten = occurrence.call;
+  auto hook = [&](Expr& e) { return rewrite_marker(e, env); };
+  if (CoreResult<void> done = kivsql::rewrite_expressions(rewritten, hook); !done)
+    return std::unexpected(std::move(done).error());
+  std::string replacement = kivsql::to_sql(rewritten);
+  std::optional<MarkerKind> kind = marker_call_kind(occurrence.call);
+  if (!kind) return std::unexpected(CoreError::internal("outermost marker lost its kind"));
+  CoreResult<ByteRange> range = marker_byte_range(text, tokens, occurrence.span.start);
+  if (!range) return std::unexpected(std::move(range).error());
+  return MarkerEdit{std::string(text.substr(range->start, range->end - range->start)),
+                    std::move(replacement), range->start, range->end, *kind};
+}
+
+}  // namespace
+
+CoreResult<RewriteOutcome> rewrite_by_printing(std::vector<kivsql::Statement>& statements,
+                                               const RewriteEnv& env) {
+  auto hook = [&](Expr& e) { return rewrite_marker(e, env); };
+  std::string text;
+  for (kivsql::Statement& statement : statements) {
+    if (CoreResult<void> done = kivsql::rewrite_expressions(statement, hook); !done)
+      return std::unexpected(std::move(done).error());
+  }
+  for (std::size_t i = 0; i < statements.size(); ++i) {
+    if (i > 0) text += "; ";
+    kivsql::append_sql(text, statements[i]);
+  }
+  return RewrittenText{std::move(text)};
+}
+
+CoreResult<void> rewrite_marker(Expr& expr, const RewriteEnv& env) {
+  const auto* call = expr.as<kivsql::Function>();
+  if (!call || !marker_kind(call->name)) return {};
+  if (!env.aliases.empty() && call->has_positional_args() && !call->args.args.empty()) {
+    if (CoreResult<void> checked = check_projection_boundary(positional_args(*call), env.aliases);
+        !checked)
+      return checked;
+  }
+  std::optional<MarkerKind> kind = marker_kind(call->name);
+  if (!kind) return std::unexpected(CoreError::internal("not a marker"));
+  if (!call->has_positional_args())
+    return std::unexpected(CoreError::invalid_marker("marker call has non-positional arguments"));
+  CoreResult<Expr> derivative = marker_derivative(*call, *kind, env);
+  if (!derivative) return std::unexpected(std::move(derivative).error());
+  expr = kivsql::make_nested(std::move(*derivative));
+  return {};
+}
+
+CoreResult<RewriteOutcome> rewrite_markers(std::string_view text, const kivsql::Dialect& dialect,
+                                           IdentifierFolding folding, const Kiv& kiv) {
+  if (!marker_prescan(text)) return Unchanged{};
+  auto statements = kivsql::parse_statements(text, dialect);
+  if (!statements) {
+    return std::unexpected(
+        CoreError::parse(fill("failed to parse SQL: {}", {statements.error().message})));
+  }
+  if (statements->empty()) return Unchanged{};
+
+  ScopeAliases aliases = collect_scope_aliases(*statements);
+  std::vector<MarkerOccurrence> occurrences;
+  for (const kivsql::Statement& statement : *statements) collect_markers(statement, occurrences);
+  if (occurrences.empty()) return Unchanged{};
+
+  RewriteEnv env{kiv, aliases, folding};
+  bool positions_known = std::none_of(occurrences.begin(), occurrences.end(),
+                                      [](const auto& o) { return has_missing_position(o.span); });
+  if (!positions_known) return rewrite_by_printing(*statements, env);
+
+  auto tokens = kivsql::tokenize(text, dialect);
+  if (!tokens) {
+    return std::unexpected(
+        CoreError::parse(fill("failed to tokenize SQL: {}", {tokens.error().message})));
+  }
+  MarkerEdits edits;
+  for (const MarkerOccurrence& occurrence : occurrences) {
+    CoreResult<MarkerEdit> edit = edit_for(occurrence, text, *tokens, env);
+    if (!edit) return std::unexpected(std::move(edit).error());
+    edits.push_back(std::move(*edit));
+  }
+  return edits;
+}
+
+std::string apply_edits(std::string_view text, std::vector<MarkerEdit> edits) {
+  std::stable_sort(edits.begin(), edits.end(),
+                   [](const MarkerEdit& a, const MarkerEdit& b) { return a.start > b.start; });
+  std::string out(text);
+  for (const MarkerEdit& edit : edits) out.replace(edit.start, edit.end - edit.start, edit.replacement);
+  return out;
+}
+
+CoreResult<std::string> Kiv::rewrite_sql(std::string_view text,
+                                         const kivsql::Dialect& dialect) const {
+  CoreResult<RewriteOutcome> outcome = rewrite_markers(text, dialect, folding_, *this);
+  if (!outcome) return std::unexpected(std::move(outcome).error());
+  if (std::holds_alternative<Unchanged>(*outcome)) return std::string(text);
+  if (auto* printed = std::get_if<RewrittenText>(&*outcome)) return std::move(printed->text);
+  return apply_edits(text, std::get<MarkerEdits>(std::move(*outcome)));
+}
+
+}  // namespace kiv_core

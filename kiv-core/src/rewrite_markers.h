@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "kiv_core/core_error.h"
+#include "kiv_core/identifier_folding.h"
+#include "kivsql/ast.h"
+#include "kivsql/dialect.h"
+#include "rewrite_discovery.h"
+
+namespace kiv_core {
+
+class Kiv;
+
+// One marker call to replace: bytes [start, end) of the input text.
+struct MarkerEdit {
+  std::string source_text;  // the call as written
+  std::string replacement;  // "(" derivative ")"
+  std::size_t start = 0;
+  std::size_t end = 0;
+  MarkerKind kind = MarkerKind::Grad;
+};
+
+// What `rewrite_markers` found to do.
+struct Unchanged {};                      // no marker: the input is the result
+struct RewrittenText { std::string text; };  // statements printed afresh
+using MarkerEdits = std::vector<MarkerEdit>;
+using RewriteOutcome = std::variant<Unchanged, RewrittenText, MarkerEdits>;
+
+// What rewriting a marker needs to know.
+struct RewriteEnv {
+  const Kiv& kiv;
+  const ScopeAliases& aliases;
+  IdentifierFolding folding;
+};
+
+// The post-order hook: replaces a marker call (whose inner markers are
+// already replaced) by its derivative in parentheses; other expressions are
+// left alone.
+CoreResult<void> rewrite_marker(kivsql::Expr& expr, const RewriteEnv& env);
+
+// The fallback when the parser gave a marker no position: every marker of
+// every statement rewritten in place, the statements printed afresh and
+// joined with "; ". The text's spacing, comments and letter case are lost.
+CoreResult<RewriteOutcome> rewrite_by_printing(std::vector<kivsql::Statement>& statements,
+                                               const RewriteEnv& env);
+
+CoreResult<RewriteOutcome> rewrite_markers(std::string_view text, const kivsql::Dialect& dialect,
+                                           IdentifierFolding folding, const Kiv& kiv);
+
+// `text` with the edits applied, last first so that earlier offsets hold.
+std::string apply_edits(std::string_view text, std::vector<MarkerEdit> edits);
+
+}  // namespace kiv_core
