@@ -13,7 +13,8 @@ using namespace kiv_core::testing;
 using kivsql::Expr;
 
 std::string rule_of(std::string_view name, const Expr& u) {
-  const DerivativeRule* rule = Kiv().find_rule(name);
+  const Kiv kiv;
+  const DerivativeRule* rule = kiv.find_rule(name);
   if (!rule) return "no rule";
   return shown((*rule)(u));
 }
