@@ -1,10 +1,220 @@
 #include "kivsql/token.h"
 
-namespace kivsql {
+#include <cstddef>
 
-std::string_view Token::content() const { return source; }
-std::string Token::value() const { return std::string(source); }
-std::string_view spelling(TokenKind) { return {}; }
-std::string describe(const Token& token) { return std::string(token.source); }
+namespace kivsql {
+namespace {
+
+std::size_t prefix_length(StringPrefix prefix) {
+  switch (prefix) {
+    case StringPrefix::None:
+      return 0;
+    case StringPrefix::RawBinary:
+      return 2;
+    default:
+      return 1;
+  }
+}
+
+// Length of one delimiter of a string written as `source` after its prefix.
+std::size_t delimiter_length(StringQuote quote, std::string_view unprefixed) {
+  switch (quote) {
+    case StringQuote::Single:
+    case StringQuote::Double:
+      return 1;
+    case StringQuote::TripleSingle:
+    case StringQuote::TripleDouble:
+      return 3;
+    case StringQuote::Dollar:
+      return unprefixed.find('$', 1) + 1;
+  }
+  return 1;
+}
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+void append_utf8(std::string& out, std::uint32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | ((cp >> 18) & 0x07)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+// Reads up to `max_digits` digits of `base` from text[i...]; returns the
+// number of digits read and their value.
+std::size_t read_digits(std::string_view text, std::size_t i, int base, std::size_t max_digits,
+                        std::uint32_t& value) {
+  std::size_t n = 0;
+  value = 0;
+  while (n < max_digits && i + n < text.size()) {
+    int digit = hex_value(text[i + n]);
+    if (digit < 0 || digit >= base) break;
+    value = value * static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(digit);
+    ++n;
+  }
+  return n;
+}
+
+// Resolves the backslash sequence at text[i] (the backslash) and returns the
+// index after it. The union of what the dialects with backslash escapes
+// read: C-style letters, octal, \x hex, \u and \U code points. \% and \_
+// keep their backslash (they escape LIKE wildcards) except in E'' strings.
+std::size_t append_backslash_escape(std::string& out, std::string_view text, std::size_t i,
+                                    bool keep_like_escapes) {
+  if (i + 1 >= text.size()) {
+    out.push_back('\\');
+    return i + 1;
+  }
+  const char c = text[i + 1];
+  std::uint32_t value = 0;
+  switch (c) {
+    case 'n': out.push_back('\n'); return i + 2;
+    case 't': out.push_back('\t'); return i + 2;
+    case 'r': out.push_back('\r'); return i + 2;
+    case 'b': out.push_back('\b'); return i + 2;
+    case 'f': out.push_back('\f'); return i + 2;
+    case 'v': out.push_back('\v'); return i + 2;
+    case 'a': out.push_back('\a'); return i + 2;
+    case 'Z': out.push_back('\x1A'); return i + 2;
+    case '%':
+    case '_':
+      if (keep_like_escapes) out.push_back('\\');
+      out.push_back(c);
+      return i + 2;
+    case 'x':
+      if (std::size_t n = read_digits(text, i + 2, 16, 2, value)) {
+        out.push_back(static_cast<char>(value));
+        return i + 2 + n;
+      }
+      break;
+    case 'u':
+    case 'U': {
+      std::size_t width = c == 'u' ? 4 : 8;
+      if (read_digits(text, i + 2, 16, width, value) == width && value <= 0x10FFFF) {
+        append_utf8(out, value);
+        return i + 2 + width;
+      }
+      break;
+    }
+    default:
+      if (std::size_t n = read_digits(text, i + 1, 8, 3, value)) {
+        out.push_back(static_cast<char>(value & 0xFF));
+        return i + 1 + n;
+      }
+      break;
+  }
+  out.push_back(c);
+  return i + 2;
+}
+
+std::string unescape_string(const Token& token, std::string_view content) {
+  const bool doubled_quotes =
+      token.string_quote == StringQuote::Single || token.string_quote == StringQuote::Double;
+  const char quote = token.string_quote == StringQuote::Double ? '"' : '\'';
+  const bool keep_like_escapes = token.string_prefix != StringPrefix::Escape;
+  std::string out;
+  out.reserve(content.size());
+  for (std::size_t i = 0; i < content.size();) {
+    const char c = content[i];
+    if (c == '\\' && token.backslash_escapes) {
+      i = append_backslash_escape(out, content, i, keep_like_escapes);
+    } else if (doubled_quotes && c == quote && i + 1 < content.size() && content[i + 1] == quote) {
+      out.push_back(quote);
+      i += 2;
+    } else {
+      out.push_back(c);
+      ++i;
+    }
+  }
+  return out;
+}
+
+std::string undouble(std::string_view content, char quote) {
+  std::string out;
+  out.reserve(content.size());
+  for (std::size_t i = 0; i < content.size(); ++i) {
+    out.push_back(content[i]);
+    if (content[i] == quote && i + 1 < content.size() && content[i + 1] == quote) ++i;
+  }
+  return out;
+}
+
+char closing_quote(QuoteStyle style) {
+  switch (style) {
+    case QuoteStyle::Backtick:
+      return '`';
+    case QuoteStyle::Bracket:
+      return ']';
+    default:
+      return '"';
+  }
+}
+
+}  // namespace
+
+std::string_view Token::content() const {
+  switch (kind) {
+    case TokenKind::Word:
+      return quote == QuoteStyle::None ? source : source.substr(1, source.size() - 2);
+    case TokenKind::String: {
+      std::string_view unprefixed = source.substr(prefix_length(string_prefix));
+      std::size_t delimiter = delimiter_length(string_quote, unprefixed);
+      return unprefixed.substr(delimiter, unprefixed.size() - 2 * delimiter);
+    }
+    case TokenKind::LineComment:
+      return source.substr(source.starts_with("--") ? 2 : 1);
+    case TokenKind::BlockComment:
+      return source.substr(2, source.size() - 4);
+    default:
+      return source;
+  }
+}
+
+std::string Token::value() const {
+  if (kind != TokenKind::Word && kind != TokenKind::String) return std::string(source);
+  if (!escaped) return std::string(content());
+  if (kind == TokenKind::Word) return undouble(content(), closing_quote(quote));
+  return unescape_string(*this, content());
+}
+
+std::string_view spelling(TokenKind kind) {
+  switch (kind) {
+    case TokenKind::Eof: return "end of input";
+    case TokenKind::Whitespace: return "whitespace";
+    case TokenKind::LineComment:
+    case TokenKind::BlockComment: return "comment";
+    case TokenKind::Word: return "word";
+    case TokenKind::Number: return "number";
+    case TokenKind::String: return "string";
+    case TokenKind::Placeholder: return "placeholder";
+    case TokenKind::Unknown: return "character";
+#define KIVSQL_PUNCTUATION_SPELLING(name, text) \
+  case TokenKind::name:                        \
+    return text;
+      KIVSQL_PUNCTUATION(KIVSQL_PUNCTUATION_SPELLING)
+#undef KIVSQL_PUNCTUATION_SPELLING
+  }
+  return "token";
+}
+
+std::string describe(const Token& token) {
+  return token.kind == TokenKind::Eof ? std::string("EOF") : std::string(token.source);
+}
 
 }  // namespace kivsql

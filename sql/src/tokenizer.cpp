@@ -1,11 +1,592 @@
 #include "kivsql/tokenizer.h"
 
-namespace kivsql {
+#include <array>
+#include <cstring>
+#include <limits>
+#include <optional>
 
-std::expected<std::vector<Token>, TokenizeError> tokenize(std::string_view text, const Dialect&) {
-  Token eof;
-  eof.source = text.substr(text.size());
-  return std::vector<Token>{eof};
+namespace kivsql {
+namespace {
+
+// Character classes, one table lookup per byte.
+enum CharClass : std::uint8_t {
+  kBlank = 1 << 0,       // space, tab, line feed, carriage return, form feed, vertical tab
+  kWordStart = 1 << 1,   // ASCII letters, _, and every byte of a non-ASCII character
+  kWordPart = 1 << 2,    // kWordStart, digits and $
+  kDigit = 1 << 3,       // 0-9
+  kHexDigit = 1 << 4,    // 0-9 a-f A-F
+  kTagPart = 1 << 5,     // what may follow the first character of a dollar-quote tag
+};
+
+constexpr std::array<std::uint8_t, 256> kClasses = [] {
+  std::array<std::uint8_t, 256> classes{};
+  for (char c : {' ', '\t', '\n', '\r', '\f', '\v'}) classes[static_cast<unsigned char>(c)] |= kBlank;
+  for (int c = 0; c < 256; ++c) {
+    bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    bool digit = c >= '0' && c <= '9';
+    if (letter || c == '_' || c >= 0x80) classes[c] |= kWordStart | kWordPart | kTagPart;
+    if (digit) classes[c] |= kDigit | kWordPart | kTagPart | kHexDigit;
+    if (c == '$') classes[c] |= kWordPart;
+    if ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')) classes[c] |= kHexDigit;
+  }
+  return classes;
+}();
+
+inline bool has(char c, CharClass cls) { return kClasses[static_cast<unsigned char>(c)] & cls; }
+
+inline char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string_view error_title(TokenizeErrorKind kind) {
+  switch (kind) {
+    case TokenizeErrorKind::UnterminatedString:
+      return "Unterminated string literal";
+    case TokenizeErrorKind::UnterminatedQuotedIdentifier:
+      return "Unterminated quoted identifier";
+    case TokenizeErrorKind::UnterminatedBlockComment:
+      return "Unterminated block comment";
+    case TokenizeErrorKind::UnterminatedDollarString:
+      return "Unterminated dollar-quoted string";
+    case TokenizeErrorKind::TextTooLong:
+      return "SQL text longer than 4 GiB";
+  }
+  return "Tokenizer error";
+}
+
+// The tokenizer proper. It walks the text once; `pos_` is the Location of
+// `p_`. Tokens that hold only ASCII on one line advance the column by their
+// length; the others are walked byte by byte (see `advance_over`).
+class Lexer {
+ public:
+  Lexer(std::string_view text, const Dialect& dialect)
+      : text_(text), dialect_(dialect), p_(text.data()), end_(text.data() + text.size()) {}
+
+  std::expected<std::vector<Token>, TokenizeError> run() {
+    if (text_.size() >= std::numeric_limits<std::uint32_t>::max())
+      return std::unexpected(error(TokenizeErrorKind::TextTooLong, Location{1, 1}));
+    tokens_.reserve(text_.size() / 4 + 16);
+    while (p_ < end_) {
+      if (!lex_one()) return std::unexpected(std::move(*error_));
+    }
+    Token eof;
+    eof.source = std::string_view(end_, 0);
+    eof.span = Span{pos_, pos_};
+    eof.byte_begin = eof.byte_end = offset(end_);
+    tokens_.push_back(eof);
+    return std::move(tokens_);
+  }
+
+ private:
+  std::uint32_t offset(const char* p) const { return static_cast<std::uint32_t>(p - text_.data()); }
+  char peek(std::size_t ahead = 0) const { return p_ + ahead < end_ ? p_[ahead] : '\0'; }
+  bool at(std::size_t ahead, char c) const { return p_ + ahead < end_ && p_[ahead] == c; }
+
+  static TokenizeError error(TokenizeErrorKind kind, Location location) {
+    return TokenizeError{kind, location,
+                         std::string(error_title(kind)) + " at " + to_string(location)};
+  }
+
+  bool fail(TokenizeErrorKind kind) {
+    error_ = error(kind, pos_);
+    return false;
+  }
+
+  // Appends the token [p_, p_ + length) and moves past it. `plain` says that
+  // the token is ASCII without line feeds, so the column moves by its length.
+  Token& emit(TokenKind kind, std::size_t length, bool plain = true) {
+    Token& token = tokens_.emplace_back();
+    token.source = std::string_view(p_, length);
+    token.kind = kind;
+    token.byte_begin = offset(p_);
+    token.byte_end = offset(p_ + length);
+    token.span.start = pos_;
+    if (plain) {
+      pos_.column += static_cast<std::uint32_t>(length);
+    } else {
+      advance_over(p_, p_ + length);
+    }
+    token.span.end = pos_;
+    p_ += length;
+    return token;
+  }
+
+  // Moves pos_ over [from, to): a line feed starts a new line, every other
+  // character (each UTF-8 lead byte) adds a column.
+  void advance_over(const char* from, const char* to) {
+    for (const char* q = from; q < to; ++q) {
+      unsigned char c = static_cast<unsigned char>(*q);
+      if (c == '\n') {
+        ++pos_.line;
+        pos_.column = 1;
+      } else if ((c & 0xC0) != 0x80) {
+        ++pos_.column;
+      }
+    }
+  }
+
+  bool lex_one() {
+    const char c = *p_;
+    switch (c) {
+      case ' ': case '\t': case '\n': case '\r': case '\f': case '\v':
+        lex_blanks();
+        return true;
+      case '0': case '1': case '2': case '3': case '4':
+      case '5': case '6': case '7': case '8': case '9':
+        lex_number();
+        return true;
+      case '\'':
+        return lex_string(0, StringPrefix::None);
+      case '"':
+        if (dialect_.double_quote_strings) return lex_string(0, StringPrefix::None);
+        return lex_quoted_word('"', QuoteStyle::Double);
+      case '`':
+        if (dialect_.backtick_identifiers) return lex_quoted_word('`', QuoteStyle::Backtick);
+        emit(TokenKind::Unknown, 1);
+        return true;
+      case '[':
+        if (dialect_.bracket_identifiers) return lex_quoted_word(']', QuoteStyle::Bracket);
+        emit(TokenKind::LBracket, 1);
+        return true;
+      case '$':
+        return lex_dollar();
+      case '.':
+        if (has(peek(1), kDigit) && !follows_name()) {
+          lex_number();
+        } else {
+          emit(TokenKind::Period, 1);
+        }
+        return true;
+      case '-':
+        if (at(1, '-') && starts_line_comment()) {
+          lex_line_comment(2);
+        } else if (at(1, '>')) {
+          at(2, '>') ? emit(TokenKind::LongArrow, 3) : emit(TokenKind::Arrow, 2);
+        } else {
+          emit(TokenKind::Minus, 1);
+        }
+        return true;
+      case '/':
+        if (at(1, '*')) return lex_block_comment();
+        if (at(1, '/') && dialect_.double_slash_operator) {
+          emit(TokenKind::DoubleSlash, 2);
+        } else {
+          emit(TokenKind::Slash, 1);
+        }
+        return true;
+      case '#':
+        lex_hash();
+        return true;
+      default:
+        break;
+    }
+    if (has(c, kWordStart)) return lex_word_or_prefixed_string();
+    lex_operator();
+    return true;
+  }
+
+  // A period directly after a name, a closing parenthesis or bracket is a
+  // field access (t.1), never the start of a number.
+  bool follows_name() const {
+    if (tokens_.empty()) return false;
+    TokenKind last = tokens_.back().kind;
+    return last == TokenKind::Word || last == TokenKind::RParen || last == TokenKind::RBracket ||
+           last == TokenKind::Placeholder;
+  }
+
+  void lex_blanks() {
+    const char* q = p_;
+    Location start = pos_;
+    while (q < end_ && has(*q, kBlank)) {
+      if (*q == '\n') {
+        ++pos_.line;
+        pos_.column = 1;
+      } else {
+        ++pos_.column;
+      }
+      ++q;
+    }
+    Token& token = tokens_.emplace_back();
+    token.source = std::string_view(p_, static_cast<std::size_t>(q - p_));
+    token.kind = TokenKind::Whitespace;
+    token.byte_begin = offset(p_);
+    token.byte_end = offset(q);
+    token.span = Span{start, pos_};
+    p_ = q;
+  }
+
+  void lex_number() {
+    const char* q = p_;
+    if (dialect_.hex_integer_literals && q[0] == '0' && q + 2 < end_ && lower(q[1]) == 'x' &&
+        has(q[2], kHexDigit)) {
+      q += 2;
+      while (q < end_ && has(*q, kHexDigit)) ++q;
+      emit(TokenKind::Number, static_cast<std::size_t>(q - p_));
+      return;
+    }
+    while (q < end_ && has(*q, kDigit)) ++q;
+    if (q < end_ && *q == '.') {
+      ++q;
+      while (q < end_ && has(*q, kDigit)) ++q;
+    }
+    if (q < end_ && lower(*q) == 'e') {
+      const char* exponent = q + 1;
+      if (exponent < end_ && (*exponent == '+' || *exponent == '-')) ++exponent;
+      if (exponent < end_ && has(*exponent, kDigit)) {
+        q = exponent;
+        while (q < end_ && has(*q, kDigit)) ++q;
+      }
+    }
+    emit(TokenKind::Number, static_cast<std::size_t>(q - p_));
+  }
+
+  bool lex_word_or_prefixed_string() {
+    if (auto prefix = string_prefix_here()) return lex_string(prefix->length, prefix->kind);
+    const char* q = p_ + 1;
+    bool ascii = static_cast<unsigned char>(*p_) < 0x80;
+    while (q < end_ && has(*q, kWordPart)) {
+      ascii &= static_cast<unsigned char>(*q) < 0x80;
+      ++q;
+    }
+    auto length = static_cast<std::size_t>(q - p_);
+    Token& token = emit(TokenKind::Word, length, ascii);
+    token.keyword = ascii ? keyword_from_word(token.source) : Keyword::NotAKeyword;
+    return true;
+  }
+
+  struct Prefix {
+    std::size_t length;
+    StringPrefix kind;
+  };
+
+  // String prefixes are letters glued to the opening quote: N'', E'', X'',
+  // B'', R'' and RB''/BR'' where the dialect has them.
+  std::optional<Prefix> string_prefix_here() const {
+    auto opens_string = [&](std::size_t at_offset) {
+      char q = peek(at_offset);
+      return q == '\'' || (q == '"' && dialect_.double_quote_strings);
+    };
+    const char first = lower(*p_);
+    const char second = lower(peek(1));
+    if (dialect_.raw_string_prefix && ((first == 'r' && second == 'b') || (first == 'b' && second == 'r')) &&
+        opens_string(2))
+      return Prefix{2, StringPrefix::RawBinary};
+    if (!opens_string(1)) return std::nullopt;
+    switch (first) {
+      case 'n':
+        return Prefix{1, StringPrefix::National};
+      case 'x':
+        return Prefix{1, StringPrefix::Hex};
+      case 'b':
+        return Prefix{1, StringPrefix::Binary};
+      case 'e':
+        if (dialect_.escape_string_prefix) return Prefix{1, StringPrefix::Escape};
+        return std::nullopt;
+      case 'r':
+        if (dialect_.raw_string_prefix) return Prefix{1, StringPrefix::Raw};
+        return std::nullopt;
+      default:
+        return std::nullopt;
+    }
+  }
+
+  // A string literal whose quote follows `prefix_length` prefix letters.
+  bool lex_string(std::size_t prefix_length, StringPrefix prefix) {
+    const char quote = p_[prefix_length];
+    const bool raw = prefix == StringPrefix::Raw || prefix == StringPrefix::RawBinary;
+    const bool backslashes = prefix == StringPrefix::Escape || raw ||
+                             (dialect_.backslash_escapes && prefix == StringPrefix::None) ||
+                             (dialect_.backslash_escapes && prefix == StringPrefix::National) ||
+                             (dialect_.backslash_escapes && prefix == StringPrefix::Binary);
+    const bool triple = dialect_.triple_quoted_strings && at(prefix_length + 1, quote) &&
+                        at(prefix_length + 2, quote);
+    const char* q = p_ + prefix_length + (triple ? 3 : 1);
+    bool escaped = false;
+    bool closed = false;
+    while (q < end_) {
+      if (*q == '\\' && backslashes) {
+        if (q + 1 == end_) break;
+        escaped = true;
+        q += 2;
+        continue;
+      }
+      if (*q == quote) {
+        if (triple) {
+          if (q + 2 < end_ && q[1] == quote && q[2] == quote) {
+            q += 3;
+            closed = true;
+            break;
+          }
+        } else if (q + 1 < end_ && q[1] == quote) {
+          escaped = true;
+          q += 2;
+          continue;
+        } else {
+          ++q;
+          closed = true;
+          break;
+        }
+      }
+      ++q;
+    }
+    if (!closed) return fail(TokenizeErrorKind::UnterminatedString);
+    Token& token = emit(TokenKind::String, static_cast<std::size_t>(q - p_), false);
+    token.string_prefix = prefix;
+    token.string_quote = quote == '\'' ? (triple ? StringQuote::TripleSingle : StringQuote::Single)
+                                       : (triple ? StringQuote::TripleDouble : StringQuote::Double);
+    token.backslash_escapes = backslashes && !raw;
+    token.escaped = escaped && !raw;
+    return true;
+  }
+
+  bool lex_quoted_word(char close, QuoteStyle style) {
+    const char* q = p_ + 1;
+    bool escaped = false;
+    for (;;) {
+      q = static_cast<const char*>(std::memchr(q, close, static_cast<std::size_t>(end_ - q)));
+      if (q == nullptr) return fail(TokenizeErrorKind::UnterminatedQuotedIdentifier);
+      if (q + 1 < end_ && q[1] == close) {
+        escaped = true;
+        q += 2;
+        continue;
+      }
+      ++q;
+      break;
+    }
+    Token& token = emit(TokenKind::Word, static_cast<std::size_t>(q - p_), false);
+    token.quote = style;
+    token.escaped = escaped;
+    return true;
+  }
+
+  // $1 placeholders, $$...$$ and $tag$...$tag$ strings, $name placeholders.
+  bool lex_dollar() {
+    if (dialect_.dollar_placeholders && has(peek(1), kDigit)) {
+      const char* q = p_ + 1;
+      while (q < end_ && has(*q, kDigit)) ++q;
+      emit(TokenKind::Placeholder, static_cast<std::size_t>(q - p_));
+      return true;
+    }
+    if (dialect_.dollar_quoted_strings) {
+      const char* q = p_ + 1;
+      if (q < end_ && has(*q, kWordStart)) {
+        ++q;
+        while (q < end_ && has(*q, kTagPart)) ++q;
+      }
+      if (q < end_ && *q == '$') return lex_dollar_string(static_cast<std::size_t>(q + 1 - p_));
+    }
+    if (dialect_.dollar_placeholders && has(peek(1), kWordStart)) {
+      const char* q = p_ + 1;
+      while (q < end_ && has(*q, kTagPart)) ++q;
+      emit(TokenKind::Placeholder, static_cast<std::size_t>(q - p_), false);
+      return true;
+    }
+    emit(TokenKind::Unknown, 1);
+    return true;
+  }
+
+  bool lex_dollar_string(std::size_t tag_length) {
+    std::string_view tag(p_, tag_length);
+    std::string_view rest(p_ + tag_length, static_cast<std::size_t>(end_ - p_) - tag_length);
+    std::size_t close = rest.find(tag);
+    if (close == std::string_view::npos) return fail(TokenizeErrorKind::UnterminatedDollarString);
+    Token& token = emit(TokenKind::String, tag_length + close + tag_length, false);
+    token.string_quote = StringQuote::Dollar;
+    return true;
+  }
+
+  // MySQL reads "--" as a comment only before a blank or control character.
+  bool starts_line_comment() const {
+    if (!dialect_.line_comment_needs_blank) return true;
+    return p_ + 2 >= end_ || static_cast<unsigned char>(p_[2]) <= ' ';
+  }
+
+  // A line comment runs up to, not including, the next line feed.
+  void lex_line_comment(std::size_t marker_length) {
+    const char* q = static_cast<const char*>(
+        std::memchr(p_ + marker_length, '\n', static_cast<std::size_t>(end_ - p_) - marker_length));
+    if (q == nullptr) q = end_;
+    emit(TokenKind::LineComment, static_cast<std::size_t>(q - p_), false);
+  }
+
+  bool lex_block_comment() {
+    const char* q = p_ + 2;
+    int depth = 1;
+    while (q + 1 < end_) {
+      if (q[0] == '*' && q[1] == '/') {
+        q += 2;
+        if (--depth == 0) break;
+      } else if (q[0] == '/' && q[1] == '*' && dialect_.nested_block_comments) {
+        q += 2;
+        ++depth;
+      } else {
+        ++q;
+      }
+    }
+    if (depth != 0) return fail(TokenizeErrorKind::UnterminatedBlockComment);
+    emit(TokenKind::BlockComment, static_cast<std::size_t>(q - p_), false);
+    return true;
+  }
+
+  void lex_hash() {
+    if (dialect_.hash_comments) {
+      lex_line_comment(1);
+    } else if (dialect_.postgres_operators && at(1, '>')) {
+      at(2, '>') ? emit(TokenKind::HashLongArrow, 3) : emit(TokenKind::HashArrow, 2);
+    } else if (dialect_.postgres_operators && at(1, '-')) {
+      emit(TokenKind::HashMinus, 2);
+    } else {
+      emit(TokenKind::Hash, 1);
+    }
+  }
+
+  // Name-like placeholders: the sigil and the name (or digits) after it.
+  void emit_named_placeholder(std::size_t sigil_length) {
+    const char* q = p_ + sigil_length;
+    bool ascii = true;
+    while (q < end_ && has(*q, kWordPart)) {
+      ascii &= static_cast<unsigned char>(*q) < 0x80;
+      ++q;
+    }
+    emit(TokenKind::Placeholder, static_cast<std::size_t>(q - p_), ascii);
+  }
+
+  void lex_operator() {
+    const bool pg = dialect_.postgres_operators;
+    switch (*p_) {
+      case ',': emit(TokenKind::Comma, 1); return;
+      case ';': emit(TokenKind::Semicolon, 1); return;
+      case '(': emit(TokenKind::LParen, 1); return;
+      case ')': emit(TokenKind::RParen, 1); return;
+      case ']': emit(TokenKind::RBracket, 1); return;
+      case '{': emit(TokenKind::LBrace, 1); return;
+      case '}': emit(TokenKind::RBrace, 1); return;
+      case '+': emit(TokenKind::Plus, 1); return;
+      case '*': emit(TokenKind::Star, 1); return;
+      case '%': emit(TokenKind::Percent, 1); return;
+      case '^': emit(TokenKind::Caret, 1); return;
+      case ':':
+        if (at(1, ':')) {
+          emit(TokenKind::DoubleColon, 2);
+        } else if (at(1, '=')) {
+          emit(TokenKind::Assign, 2);
+        } else if (dialect_.colon_placeholders && has(peek(1), kWordPart) && peek(1) != '$') {
+          emit_named_placeholder(1);
+        } else {
+          emit(TokenKind::Colon, 1);
+        }
+        return;
+      case '=':
+        if (at(1, '=')) {
+          emit(TokenKind::DoubleEq, 2);
+        } else if (at(1, '>')) {
+          emit(TokenKind::FatArrow, 2);
+        } else {
+          emit(TokenKind::Eq, 1);
+        }
+        return;
+      case '<':
+        if (at(1, '=')) {
+          at(2, '>') ? emit(TokenKind::Spaceship, 3) : emit(TokenKind::LtEq, 2);
+        } else if (at(1, '>')) {
+          emit(TokenKind::NotEq, 2);
+        } else if (at(1, '<')) {
+          emit(TokenKind::ShiftLeft, 2);
+        } else if (pg && at(1, '@')) {
+          emit(TokenKind::ArrowAt, 2);
+        } else {
+          emit(TokenKind::Lt, 1);
+        }
+        return;
+      case '>':
+        if (at(1, '=')) {
+          emit(TokenKind::GtEq, 2);
+        } else if (at(1, '>')) {
+          emit(TokenKind::ShiftRight, 2);
+        } else {
+          emit(TokenKind::Gt, 1);
+        }
+        return;
+      case '!':
+        if (at(1, '=')) {
+          emit(TokenKind::BangEq, 2);
+        } else if (pg && at(1, '~')) {
+          lex_tilde_family(1, TokenKind::BangTilde, TokenKind::BangTildeStar,
+                           TokenKind::BangDoubleTilde, TokenKind::BangDoubleTildeStar);
+        } else {
+          emit(TokenKind::Bang, 1);
+        }
+        return;
+      case '~':
+        if (pg) {
+          lex_tilde_family(0, TokenKind::Tilde, TokenKind::TildeStar, TokenKind::DoubleTilde,
+                           TokenKind::DoubleTildeStar);
+        } else {
+          emit(TokenKind::Tilde, 1);
+        }
+        return;
+      case '|':
+        at(1, '|') ? emit(TokenKind::Concat, 2) : emit(TokenKind::Pipe, 1);
+        return;
+      case '&':
+        at(1, '&') ? emit(TokenKind::DoubleAmpersand, 2) : emit(TokenKind::Ampersand, 1);
+        return;
+      case '@':
+        lex_at();
+        return;
+      case '?':
+        if (pg && at(1, '|')) {
+          emit(TokenKind::QuestionPipe, 2);
+        } else if (pg && at(1, '&')) {
+          emit(TokenKind::QuestionAmpersand, 2);
+        } else {
+          const char* q = p_ + 1;
+          while (q < end_ && has(*q, kDigit)) ++q;
+          emit(TokenKind::Placeholder, static_cast<std::size_t>(q - p_));
+        }
+        return;
+      default:
+        // Only ASCII reaches here: every non-ASCII byte starts a word.
+        emit(TokenKind::Unknown, 1);
+        return;
+    }
+  }
+
+  // ~ ~* ~~ ~~*, optionally after a leading "!" (skip = 1).
+  void lex_tilde_family(std::size_t skip, TokenKind single, TokenKind single_star,
+                        TokenKind twin, TokenKind twin_star) {
+    if (at(skip + 1, '~')) {
+      at(skip + 2, '*') ? emit(twin_star, skip + 3) : emit(twin, skip + 2);
+    } else {
+      at(skip + 1, '*') ? emit(single_star, skip + 2) : emit(single, skip + 1);
+    }
+  }
+
+  void lex_at() {
+    if (dialect_.at_placeholders) {
+      if (has(peek(1), kWordStart)) return emit_named_placeholder(1);
+      if (at(1, '@') && has(peek(2), kWordStart)) return emit_named_placeholder(2);
+    }
+    if (dialect_.postgres_operators) {
+      if (at(1, '>')) return static_cast<void>(emit(TokenKind::AtArrow, 2));
+      if (at(1, '@')) return static_cast<void>(emit(TokenKind::AtAt, 2));
+      if (at(1, '?')) return static_cast<void>(emit(TokenKind::AtQuestion, 2));
+    }
+    emit(TokenKind::At, 1);
+  }
+
+  std::string_view text_;
+  const Dialect& dialect_;
+  const char* p_;
+  const char* end_;
+  Location pos_{1, 1};
+  std::vector<Token> tokens_;
+  std::optional<TokenizeError> error_;
+};
+
+}  // namespace
+
+std::expected<std::vector<Token>, TokenizeError> tokenize(std::string_view text,
+                                                          const Dialect& dialect) {
+  return Lexer(text, dialect).run();
 }
 
 }  // namespace kivsql

@@ -88,7 +88,7 @@ struct Token {
   StringQuote string_quote = StringQuote::Single;  // for a string
   StringPrefix string_prefix = StringPrefix::None; // for a string
   bool backslash_escapes = false;  // for a string: backslash sequences are escapes in it
-  bool escaped = false;            // for a word or string: `value()` differs from `content()`
+  bool escaped = false;            // for a word or string: `content()` holds escapes to resolve
 
   // The text between the delimiters of a quoted word or a string (the dollar
   // tags, prefix letters and quotes removed), with escapes left as written.
