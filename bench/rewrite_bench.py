@@ -4,7 +4,8 @@ text, and the pre-scan path on marker-free text.
     python3 bench/rewrite_bench.py [--corpus DIR] [--seconds S]
 
 Texts: the SQL layer's query corpus (every *.sql file under sql/tests/corpus,
-statements separated by ';'), or the few queries below when there is none.
+named after its dialect, statements separated by ';'), or the few generic
+queries below when there is none. Both sides read each text in its dialect.
 Each query is measured as written (no marker) and with a marker added to its
 select list. sqlglot (PyPI `sqlglot`) is a bench-only dependency; without it
 only kivdb's own numbers are printed.
@@ -16,6 +17,7 @@ same text; marker-free text through rewrite_sql at 1 GB/s or more.
 from __future__ import annotations
 
 import argparse
+import logging
 import re
 import statistics
 import sys
@@ -26,6 +28,9 @@ import kivdb
 
 try:
     import sqlglot
+
+    # sqlglot warns about every statement it only half understands.
+    logging.getLogger("sqlglot").setLevel(logging.ERROR)
 except ImportError:  # the comparison is optional
     sqlglot = None
 
@@ -58,21 +63,37 @@ FALLBACK_QUERIES = [
 MARKER = "grad(x * sin(x) + power(x, 2) / (1 + x), x) AS kiv_d, "
 
 
-def corpus_queries(directory: Path) -> list[str]:
+# kivdb's dialect names that sqlglot spells differently; "generic" and "ansi"
+# are sqlglot's default dialect.
+SQLGLOT_DIALECTS = {"generic": None, "ansi": None, "mssql": "tsql", "sparksql": "spark",
+                    "postgresql": "postgres"}
+
+
+def corpus_queries(directory: Path) -> list[tuple[str, str]]:
+    """(dialect, query) pairs; the dialect is the file's name."""
     queries = []
     for path in sorted(directory.rglob("*.sql")):
         text = path.read_text(encoding="utf-8")
-        queries.extend(part.strip() for part in text.split(";") if part.strip())
+        queries.extend((path.stem, part.strip()) for part in text.split(";") if part.strip())
     return queries
 
 
-def with_marker(query: str) -> str | None:
+def ours(text: tuple[str, str]) -> str:
+    return kivdb.rewrite_sql(text[1], text[0])
+
+
+def theirs(text: tuple[str, str]) -> object:
+    return sqlglot.parse(text[1], read=SQLGLOT_DIALECTS.get(text[0], text[0]))
+
+
+def with_marker(text: tuple[str, str]) -> tuple[str, str] | None:
     """The query with a marker as its first select item, or None when its
     first SELECT is not followed by a plain select list."""
+    dialect, query = text
     match = re.search(r"\bSELECT\s+", query, re.IGNORECASE)
     if match is None or re.match(r"(DISTINCT|ALL|TOP)\b", query[match.end():], re.IGNORECASE):
         return None
-    return query[: match.end()] + MARKER + query[match.end():]
+    return dialect, query[: match.end()] + MARKER + query[match.end():]
 
 
 def best_seconds_per_call(call, texts: list[str], budget: float) -> float:
@@ -88,45 +109,48 @@ def best_seconds_per_call(call, texts: list[str], budget: float) -> float:
     return min(rounds)
 
 
-def accepted_by_both(texts: list[str]) -> list[str]:
+def accepted_by_both(texts: list[tuple[str, str]]) -> list[tuple[str, str]]:
     kept = []
     for text in texts:
         try:
-            kivdb.rewrite_sql(text)
+            ours(text)
             if sqlglot is not None:
-                sqlglot.parse(text)
+                theirs(text)
         except Exception:  # noqa: BLE001 - a text either side refuses is left out
             continue
         kept.append(text)
     return kept
 
 
-def report_side_by_side(label: str, texts: list[str], budget: float) -> None:
-    size = sum(len(text.encode()) for text in texts)
-    ours = best_seconds_per_call(kivdb.rewrite_sql, texts, budget)
-    line = (f"{label:<22} {len(texts):>5} texts {size / 1e3:>8.1f} kB  "
-            f"rewrite_sql {ours / len(texts) * 1e6:>8.2f} us/text")
+def report_side_by_side(label: str, texts: list[tuple[str, str]], budget: float) -> None:
+    size = sum(len(query.encode()) for _, query in texts)
+    our_time = best_seconds_per_call(ours, texts, budget)
+    line = (f"{label:<24} {len(texts):>5} texts {size / 1e3:>6.1f} kB  "
+            f"rewrite_sql {our_time / len(texts) * 1e6:>7.2f} us/text")
     if sqlglot is not None:
-        theirs = best_seconds_per_call(sqlglot.parse, texts, budget)
-        line += (f"  sqlglot.parse {theirs / len(texts) * 1e6:>9.2f} us/text"
-                 f"  ratio {theirs / ours:>7.1f}x")
+        their_time = best_seconds_per_call(theirs, texts, budget)
+        line += (f"  sqlglot.parse {their_time / len(texts) * 1e6:>8.2f} us/text"
+                 f"  ratio {their_time / our_time:>6.1f}x")
     print(line)
 
 
-def report_prescan(queries: list[str], budget: float) -> None:
-    text = ";\n".join(queries)
-    while len(text) < 64 * 1024 * 1024:
+def report_prescan(texts: list[tuple[str, str]], megabytes: int, budget: float) -> None:
+    """Marker-free text of about `megabytes` MB in one call: the pre-scan
+    finds no marker and the text comes back as it is."""
+    text = ";\n".join(query for _, query in texts if "grad" not in query.lower()
+                      and "jvp" not in query.lower())
+    while len(text) < megabytes * 1024 * 1024:
         text = text + ";\n" + text
     assert kivdb.rewrite_sql(text) == text
     size = len(text.encode())
     times = []
     deadline = time.perf_counter() + budget
-    while len(times) < 3 or (time.perf_counter() < deadline and len(times) < 50):
+    while len(times) < 3 or (time.perf_counter() < deadline and len(times) < 1000):
         start = time.perf_counter()
         kivdb.rewrite_sql(text)
         times.append(time.perf_counter() - start)
-    print(f"{'marker-free, one text':<22} {size / 1e6:>8.1f} MB  "
-          f"rewrite_sql {size / min(times) / 1e9:>6.2f} GB/s "
+    print(f"{'marker-free, one text':<24} {size / 1e6:>11.1f} MB  "
+          f"rewrite_sql {size / min(times) / 1e9:>5.2f} GB/s "
           f"(median {size / statistics.median(times) / 1e9:.2f} GB/s)")
 
 
@@ -145,14 +169,15 @@ def main() -> int:
     else:
         print(f"sqlglot {sqlglot.__version__}")
 
-    plain = accepted_by_both(queries or FALLBACK_QUERIES)
+    plain = accepted_by_both(queries or [("generic", query) for query in FALLBACK_QUERIES])
     marked = accepted_by_both([m for m in map(with_marker, plain) if m is not None])
     if not plain or not marked:
         print("no text that both sides accept", file=sys.stderr)
         return 1
     report_side_by_side("no marker", plain, args.seconds)
     report_side_by_side("with a marker", marked, args.seconds)
-    report_prescan(plain, args.seconds)
+    report_prescan(plain, 1, args.seconds)
+    report_prescan(plain, 64, args.seconds)
     return 0
 
 

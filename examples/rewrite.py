@@ -1,7 +1,68 @@
-"""Worked example: SQL text with grad/jvp markers, before and after."""
+"""Worked example: SQL text with grad/jvp markers, before and after.
+
+`kivdb.rewrite_sql` replaces each `grad(expr, column)` call by the SQL of the
+derivative of `expr` with respect to `column`, and each
+`jvp(expr, column, tangent)` call by the directional derivative along
+`tangent`, each in parentheses. Every other byte of the text (spacing,
+comments, letter case) stays as it was.
+"""
 
 import kivdb
 
-if not hasattr(kivdb, "rewrite_sql"):
-    print("kivdb is installed; the marker rewriter (kivdb.rewrite_sql) is not built yet.")
-    print("This example will print queries with grad/jvp markers before and after rewriting.")
+EXAMPLES = [
+    (
+        "datafusion",
+        "the gradient of a squared error, next to the loss itself",
+        "SELECT id,\n"
+        "       power(y - w * x, 2)          AS loss,\n"
+        "       grad(power(y - w * x, 2), w) AS dloss_dw  -- d/dw\n"
+        "FROM samples",
+    ),
+    (
+        "datafusion",
+        "a directional derivative (jvp) and a nested marker",
+        "SELECT jvp(sin(x) * exp(y), x, dx)   AS tangent,\n"
+        "       grad(grad(x * x * x, x), x)    AS second_derivative\n"
+        "FROM points",
+    ),
+    (
+        "postgres",
+        "a logistic-regression gradient in an UPDATE, PostgreSQL dialect",
+        "UPDATE params\n"
+        "SET w = w - 0.1 * grad(ln(1 + exp(-label * w * feature)), w)\n"
+        "WHERE name = 'bias'",
+    ),
+    (
+        "snowflake",
+        "Snowflake folds unquoted names to upper case, so \"X\" is the column x",
+        'SELECT GRAD("X" * x + sqrt(x), x) AS d FROM t',
+    ),
+]
+
+
+def main() -> None:
+    print("kivdb.rewrite_sql: grad/jvp markers become derivative SQL")
+    print(f"functions with a derivative rule: {', '.join(kivdb.supported_functions())}")
+    for dialect, title, sql in EXAMPLES:
+        print()
+        print(f"== {title} (dialect {dialect!r})")
+        print("-- before")
+        print(sql)
+        print("-- after")
+        print(kivdb.rewrite_sql(sql, dialect))
+
+    print()
+    print("== errors name the construct that cannot be differentiated")
+    for sql in ["SELECT grad(x) FROM t", "SELECT grad(floor(x), x) FROM t"]:
+        try:
+            kivdb.rewrite_sql(sql)
+        except kivdb.KivError as error:
+            print(f"{sql}\n  -> {type(error).__name__}: {error}")
+
+    print()
+    print("== differentiate_sql: one bare expression")
+    print("d/dx x * sin(x) =", kivdb.differentiate_sql("x * sin(x)", "x"))
+
+
+if __name__ == "__main__":
+    main()
