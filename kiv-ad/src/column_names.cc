@@ -1,0 +1,11 @@
+#include "kiv_ad/column_names.h"
+
+namespace kiv_ad {
+
+std::vector<std::string> column_names(std::size_t start, std::size_t end) {
+  std::vector<std::string> names;
+  for (std::size_t i = start; i < end; ++i) names.push_back("c" + std::to_string(i));
+  return names;
+}
+
+}  // namespace kiv_ad
