@@ -240,12 +240,8 @@ class Lexer {
 
   bool lex_word_or_prefixed_string() {
     if (auto prefix = string_prefix_here()) return lex_string(prefix->length, prefix->kind);
-    const char* q = p_ + 1;
     bool ascii = static_cast<unsigned char>(*p_) < 0x80;
-    while (q < end_ && has(*q, kWordPart)) {
-      ascii &= static_cast<unsigned char>(*q) < 0x80;
-      ++q;
-    }
+    const char* q = skip_word_part(p_ + 1, ascii);
     auto length = static_cast<std::size_t>(q - p_);
     Token& token = emit(TokenKind::Word, length, ascii);
     token.keyword = ascii ? keyword_from_word(token.source) : Keyword::NotAKeyword;
@@ -429,6 +425,8 @@ class Lexer {
   void lex_hash() {
     if (dialect_.hash_comments) {
       lex_line_comment(1);
+    } else if (dialect_.hash_identifiers && starts_hash_name()) {
+      emit_sigil_word(TokenKind::Word, at(1, '#') ? 2 : 1);
     } else if (dialect_.postgres_operators && at(1, '>')) {
       at(2, '>') ? emit(TokenKind::HashLongArrow, 3) : emit(TokenKind::HashArrow, 2);
     } else if (dialect_.postgres_operators && at(1, '-')) {
@@ -438,15 +436,26 @@ class Lexer {
     }
   }
 
-  // Name-like placeholders: the sigil and the name (or digits) after it.
-  void emit_named_placeholder(std::size_t sigil_length) {
-    const char* q = p_ + sigil_length;
-    bool ascii = true;
+  // #temp and ##global name temporary tables.
+  bool starts_hash_name() const {
+    return has(peek(1), kWordStart) || (at(1, '#') && has(peek(2), kWordStart));
+  }
+
+  // The end of the word characters from q on; `ascii` is cleared when one
+  // of them is not ASCII.
+  const char* skip_word_part(const char* q, bool& ascii) const {
     while (q < end_ && has(*q, kWordPart)) {
       ascii &= static_cast<unsigned char>(*q) < 0x80;
       ++q;
     }
-    emit(TokenKind::Placeholder, static_cast<std::size_t>(q - p_), ascii);
+    return q;
+  }
+
+  // A sigil (:, @, @@, #, ##) and the name or digits after it, as one token.
+  void emit_sigil_word(TokenKind kind, std::size_t sigil_length) {
+    bool ascii = true;
+    const char* q = skip_word_part(p_ + sigil_length, ascii);
+    emit(kind, static_cast<std::size_t>(q - p_), ascii);
   }
 
   void lex_operator() {
@@ -469,7 +478,7 @@ class Lexer {
         } else if (at(1, '=')) {
           emit(TokenKind::Assign, 2);
         } else if (dialect_.colon_placeholders && has(peek(1), kWordPart) && peek(1) != '$') {
-          emit_named_placeholder(1);
+          emit_sigil_word(TokenKind::Placeholder, 1);
         } else {
           emit(TokenKind::Colon, 1);
         }
@@ -562,8 +571,8 @@ class Lexer {
 
   void lex_at() {
     if (dialect_.at_placeholders) {
-      if (has(peek(1), kWordStart)) return emit_named_placeholder(1);
-      if (at(1, '@') && has(peek(2), kWordStart)) return emit_named_placeholder(2);
+      if (has(peek(1), kWordStart)) return emit_sigil_word(TokenKind::Placeholder, 1);
+      if (at(1, '@') && has(peek(2), kWordStart)) return emit_sigil_word(TokenKind::Placeholder, 2);
     }
     if (dialect_.postgres_operators) {
       if (at(1, '>')) return static_cast<void>(emit(TokenKind::AtArrow, 2));

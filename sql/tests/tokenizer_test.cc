@@ -140,6 +140,14 @@ TEST(Tokenize, Placeholders) {
   });
 }
 
+TEST(Tokenize, HashNamesInMsSql) {
+  expect_pictures({
+      {DialectId::MsSql, "SELECT * FROM #t JOIN ##g ON #t.a = 1 # 2", "w:SELECT * w:FROM w:#t w:JOIN w:##g w:ON w:#t . w:a = n:1 # n:2"},
+      {DialectId::ClickHouse, "SELECT 1 # note", "w:SELECT n:1 c:# note"},
+      {DialectId::Generic, "#t", "# w:t"},
+  });
+}
+
 TEST(Tokenize, EveryOperator) {
   expect_pictures({
       {DialectId::PostgreSql,

@@ -47,6 +47,7 @@ struct Dialect {
   bool triple_quoted_strings;     // '''...''' and """...""" strings
   bool dollar_quoted_strings;     // $$...$$ and $tag$...$tag$ strings
   bool hash_comments;             // # starts a line comment
+  bool hash_identifiers;          // #name and ##name are names (temporary tables)
   bool nested_block_comments;     // /* /* */ */ nests
   bool line_comment_needs_blank;  // -- starts a comment only before a blank or control character
   bool hex_integer_literals;      // 0x1F is one number
