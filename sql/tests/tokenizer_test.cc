@@ -323,6 +323,36 @@ TEST(TokenLocations, TileTheTextInEveryDialect) {
     for (std::string_view text : texts) expect_tiling(text, *dialect);
 }
 
+// Texts assembled from the characters that start or end tokens: every
+// dialect either tokenizes them into a tiling or reports an error, and never
+// reads outside the text (the sanitizer build checks that).
+TEST(TokenLocations, TileArbitraryTexts) {
+  const std::string_view pieces[] = {
+      "'", "\"", "`", "[", "]", "$", "$$", "$t$", "#", "-", "--", "/", "*", "/*", "*/", "\\",
+      "\n", "\r", "\t", " ", "\xC3\xA9", "\xF0\x9F\x98\x80", "?", ":", "@", "@@", "!", "~",
+      "<", ">", "=", "|", "&", ".", "0", "1e", "x", "0x", "E", "N", "r", "b", "'''", "a", "_",
+  };
+  std::uint32_t state = 12345;
+  auto next = [&] {
+    state = state * 1103515245u + 12345u;
+    return state >> 16;
+  };
+  for (int round = 0; round < 400; ++round) {
+    std::string text;
+    const int length = static_cast<int>(next() % 24);
+    for (int i = 0; i < length; ++i) text += pieces[next() % std::size(pieces)];
+    for (const Dialect* dialect : all_dialects()) {
+      auto tokens = tokenize(text, *dialect);
+      if (!tokens) {
+        EXPECT_TRUE(position_offset(text, tokens.error().location).has_value()) << text;
+        continue;
+      }
+      expect_tiling(text, *dialect);
+      for (const Token& t : *tokens) (void)t.value();
+    }
+  }
+}
+
 struct LocationCase {
   std::string_view text;
   std::string_view token;  // source of the token to find (first match)
