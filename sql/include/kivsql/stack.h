@@ -33,7 +33,10 @@ void run_on_fresh_segment(Body& body) {
 }  // namespace detail
 
 // Runs `f()` on the current stack when enough remains, else on a fresh
-// segment, and returns its result (values, references and void alike).
+// segment, and returns its result (values, references and void alike). An
+// exception that `f` throws on a segment is caught there and rethrown once
+// control is back on the caller's stack, so it reaches the caller as usual.
+// Thread-safe: each thread tracks its own stack bounds.
 template <class F>
 decltype(auto) run_with_sufficient_stack(F&& f) {
   using Result = std::invoke_result_t<F&&>;
