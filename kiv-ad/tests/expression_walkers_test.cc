@@ -75,6 +75,20 @@ TEST(MapFields, RenumbersPlainReferencesAndCopiesTheRest) {
   EXPECT_EQ(plain_field(e.scalar_function().arguments(0).value()), 2u);  // input unchanged
 }
 
+TEST(MapFields, KeepsTypeAndEnumArgumentsAndAbsentParts) {
+  substrait::Expression e = call(1, {field(0)});
+  e.mutable_scalar_function()->add_arguments()->mutable_enum_()->assign("TRUNCATE");
+  *e.mutable_scalar_function()->add_arguments()->mutable_type() = testing::fp64_type();
+  auto partial = if_then({}, field(2));
+  partial.mutable_if_then()->add_ifs()->mutable_then()->CopyFrom(field(1));  // a clause without condition
+  partial.mutable_if_then()->clear_else_();
+  for (const auto& expression : {e, partial}) {
+    const auto mapped = map_fields(expression, add(0));
+    ASSERT_TRUE(mapped) << mapped.error().text();
+    EXPECT_EQ(mapped->ShortDebugString(), expression.ShortDebugString());
+  }
+}
+
 TEST(MapFields, VisitsDeprecatedArgsFirst) {
   substrait::Expression e = call(1, {field(5)});
   *e.mutable_scalar_function()->add_args() = field(6);

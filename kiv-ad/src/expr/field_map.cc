@@ -29,14 +29,16 @@ AdResult<void> map_each(auto& expressions, const FieldMap& map) {
   return {};
 }
 
-AdResult<void> map_optional(bool present, Expression* expression, const FieldMap& map) {
+// `mutable_child` is called only when the child is present: calling it
+// creates the child, and argument evaluation order is unspecified.
+AdResult<void> map_optional(bool present, const auto& mutable_child, const FieldMap& map) {
   if (!present) return {};
-  return map_node(*expression, map);
+  return map_node(*mutable_child(), map);
 }
 
 AdResult<void> map_argument_values(auto& arguments, const FieldMap& map) {
   for (auto& argument : arguments) {
-    if (auto done = map_optional(argument.has_value(), argument.mutable_value(), map); !done) return done;
+    if (auto done = map_optional(argument.has_value(), [&] { return argument.mutable_value(); }, map); !done) return done;
   }
   return {};
 }
@@ -64,27 +66,27 @@ AdResult<void> map_window_function(Expression::WindowFunction& function, const F
   if (auto done = map_argument_values(*function.mutable_arguments(), map); !done) return done;
   if (auto done = map_each(*function.mutable_partitions(), map); !done) return done;
   for (auto& sort : *function.mutable_sorts()) {
-    if (auto done = map_optional(sort.has_expr(), sort.mutable_expr(), map); !done) return done;
+    if (auto done = map_optional(sort.has_expr(), [&] { return sort.mutable_expr(); }, map); !done) return done;
   }
   return {};
 }
 
 AdResult<void> map_if_then(Expression::IfThen& if_then, const FieldMap& map) {
   for (auto& clause : *if_then.mutable_ifs()) {
-    if (auto done = map_optional(clause.has_if_(), clause.mutable_if_(), map); !done) return done;
-    if (auto done = map_optional(clause.has_then(), clause.mutable_then(), map); !done) return done;
+    if (auto done = map_optional(clause.has_if_(), [&] { return clause.mutable_if_(); }, map); !done) return done;
+    if (auto done = map_optional(clause.has_then(), [&] { return clause.mutable_then(); }, map); !done) return done;
   }
-  return map_optional(if_then.has_else_(), if_then.mutable_else_(), map);
+  return map_optional(if_then.has_else_(), [&] { return if_then.mutable_else_(); }, map);
 }
 
 AdResult<void> map_switch(Expression::SwitchExpression& switch_expression, const FieldMap& map) {
-  if (auto done = map_optional(switch_expression.has_match(), switch_expression.mutable_match(), map); !done) {
+  if (auto done = map_optional(switch_expression.has_match(), [&] { return switch_expression.mutable_match(); }, map); !done) {
     return done;
   }
   for (auto& clause : *switch_expression.mutable_ifs()) {
-    if (auto done = map_optional(clause.has_then(), clause.mutable_then(), map); !done) return done;
+    if (auto done = map_optional(clause.has_then(), [&] { return clause.mutable_then(); }, map); !done) return done;
   }
-  return map_optional(switch_expression.has_else_(), switch_expression.mutable_else_(), map);
+  return map_optional(switch_expression.has_else_(), [&] { return switch_expression.mutable_else_(); }, map);
 }
 
 AdResult<void> map_multi_or_list(Expression::MultiOrList& list, const FieldMap& map) {
@@ -117,7 +119,7 @@ AdResult<void> map_node_kind(Expression& expression, const FieldMap& map) {
       return map_switch(*expression.mutable_switch_expression(), map);
     case Expression::kSingularOrList: {
       auto& list = *expression.mutable_singular_or_list();
-      if (auto done = map_optional(list.has_value(), list.mutable_value(), map); !done) return done;
+      if (auto done = map_optional(list.has_value(), [&] { return list.mutable_value(); }, map); !done) return done;
       return map_each(*list.mutable_options(), map);
     }
     case Expression::kMultiOrList:
