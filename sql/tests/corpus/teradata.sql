@@ -1,0 +1,1 @@
+SELECT "Name", CAST(a AS INTEGER), b FROM db.t WHERE c > 0 QUALIFY rank() OVER (ORDER BY a) = 1;

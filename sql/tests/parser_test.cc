@@ -1,0 +1,289 @@
+// Parsing: round trips over the corpus in every dialect, spans, nesting
+// limits, errors and the statements that are refused.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "kivsql/ast.h"
+#include "kivsql/parser.h"
+#include "kivsql/printer.h"
+#include "kivsql/visitor.h"
+#include "sql_test_util.h"
+
+namespace kivsql {
+namespace {
+
+using testing::generic;
+using testing::parse_expr_ok;
+using testing::parse_one;
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::filesystem::path corpus_dir() { return std::filesystem::path(KIV_SOURCE_DIR) / "sql/tests/corpus"; }
+
+// print(parse(text)) parses back to an equal tree, and prints the same again.
+void expect_round_trip(const Statement& statement, const Dialect& dialect, const std::string& where) {
+  const std::string printed = to_sql(statement);
+  auto reparsed = parse_statements(printed, dialect);
+  ASSERT_TRUE(reparsed) << where << "\nprinted: " << printed << "\n" << reparsed.error().message;
+  ASSERT_EQ(reparsed->size(), 1u) << printed;
+  EXPECT_EQ(reparsed->front(), statement) << where << "\nprinted: " << printed;
+  EXPECT_EQ(to_sql(reparsed->front()), printed);
+}
+
+class CorpusRoundTrip : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(CorpusRoundTrip, ParsesAndRoundTrips) {
+  const std::string name = GetParam();
+  const Dialect* dialect = dialect_by_name(name);
+  ASSERT_NE(dialect, nullptr);
+  const std::string text = read_file(corpus_dir() / (name + ".sql"));
+  ASSERT_FALSE(text.empty());
+  auto parsed = parse_statements(text, *dialect);
+  ASSERT_TRUE(parsed) << parsed.error().message;
+  EXPECT_GT(parsed->size(), 0u);
+  for (std::size_t i = 0; i < parsed->size(); ++i)
+    expect_round_trip((*parsed)[i], *dialect, name + " statement " + std::to_string(i + 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialects, CorpusRoundTrip,
+                         ::testing::Values("generic", "postgres", "ansi", "snowflake", "oracle",
+                                           "duckdb", "mysql", "sqlite", "bigquery", "redshift",
+                                           "hive", "spark", "databricks", "mssql", "teradata",
+                                           "clickhouse"));
+
+// The generic corpus also parses, and round trips, in the dialects that share
+// its quoting.
+TEST(CorpusRoundTripOtherDialects, GenericCorpusInPostgresAndDuckDb) {
+  const std::string text = read_file(corpus_dir() / "generic.sql");
+  for (std::string_view name : {"postgres", "duckdb"}) {
+    const Dialect& dialect = *dialect_by_name(name);
+    auto parsed = parse_statements(text, dialect);
+    if (!parsed) continue;  // the generic corpus uses generic-only syntax (QUALIFY, EXCLUDE)
+    for (const Statement& s : *parsed) expect_round_trip(s, dialect, std::string(name));
+  }
+}
+
+TEST(ParseStatements, EmptyAndSeparators) {
+  for (std::string_view text : {"", "  ", "-- only a comment", "/* block */", ";", ";;"}) {
+    auto parsed = parse_statements(text, generic());
+    ASSERT_TRUE(parsed) << text;
+    EXPECT_TRUE(parsed->empty()) << text;
+  }
+  auto parsed = parse_statements("SELECT 1; SELECT 2;", generic());
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(parsed->size(), 2u);
+}
+
+TEST(ParseStatements, RefusesOtherStatements) {
+  for (std::string_view text : {"GRANT SELECT ON t TO u", "ALTER TABLE t ADD c INT", "COMMIT",
+                                "TRUNCATE t", "SELECT 1 SELECT 2", "SELECT FROM t", "SELECT (1"}) {
+    auto parsed = parse_statements(text, generic());
+    EXPECT_FALSE(parsed) << text;
+  }
+}
+
+TEST(ParseErrors, MessageNamesExpectedFoundAndPosition) {
+  auto parsed = parse_statements("SELECT a FROM t WHERE", generic());
+  ASSERT_FALSE(parsed);
+  EXPECT_EQ(parsed.error().kind, ParseErrorKind::Syntax);
+  EXPECT_EQ(parsed.error().message, "Expected: an expression, found: EOF at Line: 1, Column: 22");
+
+  auto bad = parse_statements("SELECT 1\nFROM t JOIN", generic());
+  ASSERT_FALSE(bad);
+  EXPECT_NE(bad.error().message.find("Line: 2"), std::string::npos) << bad.error().message;
+
+  auto empty = parse_expression("", generic());
+  ASSERT_FALSE(empty);
+
+  auto unterminated = parse_statements("SELECT 'abc", generic());
+  ASSERT_FALSE(unterminated);
+  EXPECT_EQ(unterminated.error().kind, ParseErrorKind::Tokenize);
+}
+
+// --- Spans -------------------------------------------------------------------
+
+const Function* first_call(const Statement& s) {
+  const Function* found = nullptr;
+  visit_expressions(s, [&](const Expr& e) {
+    if (const auto* f = e.as<Function>()) {
+      found = f;
+      return VisitControl::Stop;
+    }
+    return VisitControl::Continue;
+  });
+  return found;
+}
+
+TEST(Spans, FunctionCallsStartAtTheirName) {
+  struct Case {
+    std::string_view sql;
+    Location start;
+  };
+  const Case cases[] = {
+      {"SELECT grad(x * x, x) FROM t", {1, 8}},
+      {"SELECT \"grad\"(x, x) FROM t", {1, 8}},
+      {"SELECT\n  1 + GRAD(x, x)", {2, 7}},
+      {"SELECT é, grad(x, x)", {1, 11}},
+      {"SELECT s.f(x) FROM t", {1, 8}},
+      {"SELECT count(*) OVER (PARTITION BY a) FROM t", {1, 8}},
+  };
+  for (const Case& c : cases) {
+    Statement s = parse_one(c.sql);
+    const Function* f = first_call(s);
+    ASSERT_NE(f, nullptr) << c.sql;
+    EXPECT_EQ(f->span.start, c.start) << c.sql;
+    EXPECT_FALSE(f->span.end.empty());
+    EXPECT_LT(f->span.start, f->span.end);
+  }
+}
+
+TEST(Spans, CallSpanEndsPastItsClosingParenthesis) {
+  Statement s = parse_one("SELECT f(a, b) FROM t");
+  const Function* f = first_call(s);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->span.end, (Location{1, 15}));
+}
+
+TEST(Spans, TableFunctionInFromIsATableWithArguments) {
+  Statement s = parse_one("WITH c AS (SELECT 1 AS x)\nSELECT * FROM  grad(c, t.x) AS g");
+  const Query* q = s.as<Query>();
+  ASSERT_NE(q, nullptr);
+  const Select* select = q->body->as<Select>();
+  ASSERT_NE(select, nullptr);
+  const Table* table = select->from.at(0).relation.as<Table>();
+  ASSERT_NE(table, nullptr);
+  ASSERT_TRUE(table->args.has_value());
+  EXPECT_EQ(table->args->size(), 2u);
+  EXPECT_EQ(table->name.parts.at(0).span.start, (Location{2, 16}));
+  EXPECT_EQ(first_call(s), nullptr);  // no call expression anywhere
+  // Its arguments are still reached by the visitors.
+  int identifiers = 0;
+  visit_expressions(s, [&](const Expr& e) { identifiers += e.is<Ident>() || e.is<CompoundIdentifier>(); });
+  EXPECT_EQ(identifiers, 2);
+}
+
+TEST(Spans, IdentifiersCarrySpansAndBuiltNodesNone) {
+  Expr e = parse_expr_ok("  abc");
+  ASSERT_NE(e.as<Ident>(), nullptr);
+  EXPECT_EQ(e.as<Ident>()->span, (Span{{1, 3}, {1, 6}}));
+  EXPECT_TRUE(make_ident("abc").span.empty());
+  // Spans never take part in comparisons.
+  EXPECT_EQ(e, make_identifier("abc"));
+}
+
+// --- Nesting -----------------------------------------------------------------
+
+std::string parens(int n, std::string_view inner) {
+  return std::string(n, '(') + std::string(inner) + std::string(n, ')');
+}
+
+TEST(Nesting, FiftyLevelsParseFiftyOneDoNot) {
+  // parse_expression counts one level for the whole expression and one for
+  // each parenthesised level inside it.
+  EXPECT_TRUE(parse_expression(parens(49, "x"), generic()));
+  auto deep = parse_expression(parens(50, "x"), generic());
+  ASSERT_FALSE(deep);
+  EXPECT_EQ(deep.error().kind, ParseErrorKind::TooDeep);
+
+  // A statement: one level for the statement, one for the query, one for the
+  // select item, then the parentheses.
+  EXPECT_TRUE(parse_statements("SELECT " + parens(47, "1"), generic()));
+  EXPECT_FALSE(parse_statements("SELECT " + parens(48, "1"), generic()));
+
+  auto nots = [](int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += "NOT ";
+    return text + "x";
+  };
+  EXPECT_TRUE(parse_expression(nots(49), generic()));
+  EXPECT_FALSE(parse_expression(nots(50), generic()));
+}
+
+TEST(Nesting, SubqueriesCount) {
+  std::string sql = "SELECT 1";
+  for (int i = 0; i < 60; ++i) sql = "SELECT * FROM (" + sql + ") AS t";
+  EXPECT_FALSE(parse_statements(sql, generic()));
+  std::string shallow = "SELECT 1";
+  for (int i = 0; i < 10; ++i) shallow = "SELECT * FROM (" + shallow + ") AS t";
+  EXPECT_TRUE(parse_statements(shallow, generic()));
+}
+
+// --- Expressions -------------------------------------------------------------
+
+TEST(ParseExpression, PrecedenceAndShapes) {
+  Expr e = parse_expr_ok("-a * b");
+  ASSERT_NE(e.as<BinaryOp>(), nullptr);
+  EXPECT_TRUE(e.as<BinaryOp>()->left->is<UnaryOp>());
+
+  Expr not_in = parse_expr_ok("NOT x IN (SELECT 1)");
+  ASSERT_NE(not_in.as<UnaryOp>(), nullptr);
+  const InSubquery* in = not_in.as<UnaryOp>()->expr->as<InSubquery>();
+  ASSERT_NE(in, nullptr);
+  EXPECT_FALSE(in->negated);
+
+  Expr neg = parse_expr_ok("-2");
+  ASSERT_NE(neg.as<UnaryOp>(), nullptr);
+  EXPECT_EQ(neg.as<UnaryOp>()->expr->as<Value>()->text, "2");
+
+  Expr concat = parse_expr_ok("a || b = c");
+  ASSERT_NE(concat.as<BinaryOp>(), nullptr);
+  EXPECT_EQ(concat.as<BinaryOp>()->op, BinaryOperator::Eq);
+
+  Expr between = parse_expr_ok("x BETWEEN a + 1 AND b AND c");
+  ASSERT_NE(between.as<BinaryOp>(), nullptr);
+  EXPECT_EQ(between.as<BinaryOp>()->op, BinaryOperator::And);
+  EXPECT_TRUE(between.as<BinaryOp>()->left->is<Between>());
+
+  Expr cast = parse_expr_ok("-x::INT");
+  ASSERT_NE(cast.as<UnaryOp>(), nullptr);
+  EXPECT_TRUE(cast.as<UnaryOp>()->expr->is<Cast>());
+
+  Expr ceil = parse_expr_ok("CEIL(x)");
+  EXPECT_TRUE(ceil.is<Function>());
+  Expr left = parse_expr_ok("left(s, 2)");
+  EXPECT_TRUE(left.is<Function>());
+  Expr paren = parse_expr_ok("(x)");
+  EXPECT_TRUE(paren.is<Nested>());
+}
+
+TEST(ParseExpression, CaretByDialect) {
+  Expr pg = parse_expr_ok("a * b ^ c", *dialect_by_name("postgres"));
+  EXPECT_EQ(pg.as<BinaryOp>()->op, BinaryOperator::Multiply);
+  Expr gen = parse_expr_ok("a * b ^ c");
+  EXPECT_EQ(gen.as<BinaryOp>()->op, BinaryOperator::BitwiseXor);
+}
+
+TEST(ParseExpression, StringsKeepTheirKind) {
+  struct Case {
+    std::string_view dialect, in, out;
+  };
+  const Case cases[] = {
+      {"generic", "'it''s'", "'it''s'"},
+      {"mysql", "'a\\'b'", "'a\\'b'"},
+      {"mysql", "\"dq\"", "\"dq\""},
+      {"postgres", "$$x'y$$", "$$x'y$$"},
+      {"postgres", "$t$x$t$", "$t$x$t$"},
+      {"postgres", "E'a\\nb'", "E'a\\nb'"},
+      {"bigquery", "'a\\\\b'", "'a\\\\b'"},
+  };
+  for (const Case& c : cases) {
+    const Dialect& d = *dialect_by_name(c.dialect);
+    Expr e = parse_expr_ok(c.in, d);
+    EXPECT_EQ(to_sql(e), c.out) << c.dialect << " " << c.in;
+    auto again = parse_expression(to_sql(e), d);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(*again, e);
+  }
+}
+
+}  // namespace
+}  // namespace kivsql

@@ -1,0 +1,148 @@
+// Printing trees built in code and parsed from text.
+
+#include <gtest/gtest.h>
+
+#include "kivsql/ast.h"
+#include "kivsql/printer.h"
+#include "sql_test_util.h"
+
+namespace kivsql {
+namespace {
+
+using testing::parse_expr_ok;
+
+Expr x() { return make_identifier("x"); }
+Expr num(std::string_view t) { return make_number(t); }
+Expr call(std::string_view f, Expr a) {
+  std::vector<Expr> args;
+  args.push_back(std::move(a));
+  return make_function(f, std::move(args));
+}
+Expr dbl(Expr e) { return make_cast(std::move(e), DataTypeKind::Double); }
+
+TEST(PrintBuilt, DerivativeShapes) {
+  struct Case {
+    Expr tree;
+    std::string_view sql;
+  };
+  std::vector<Case> cases;
+  cases.push_back({make_binary(x(), BinaryOperator::Gt, num("0.0")), "x > 0.0"});
+  cases.push_back({make_unary(UnaryOperator::Minus, call("sin", x())), "-sin(x)"});
+  cases.push_back({make_unary(UnaryOperator::Minus, make_nested(make_binary(x(), BinaryOperator::Plus, make_identifier("y")))),
+                   "-(x + y)"});
+  cases.push_back({make_binary(dbl(num("1.0")), BinaryOperator::Divide,
+                               make_nested(make_binary(call("cos", x()), BinaryOperator::Multiply, call("cos", x())))),
+                   "CAST(1.0 AS DOUBLE) / (cos(x) * cos(x))"});
+  {
+    std::vector<Expr> args;
+    args.push_back(x());
+    args.push_back(num("2.0"));
+    cases.push_back({make_function("power", std::move(args)), "power(x, 2.0)"});
+  }
+  {
+    std::vector<CaseWhen> branches;
+    branches.push_back({make_binary(x(), BinaryOperator::Gt, num("0.0")), num("1.0")});
+    branches.push_back({make_binary(x(), BinaryOperator::Lt, num("0.0")), make_unary(UnaryOperator::Minus, num("1.0"))});
+    branches.push_back({make_binary(x(), BinaryOperator::Eq, num("0.0")), num("0.0")});
+    cases.push_back({make_case({}, std::move(branches), dbl(make_null())),
+                     "CASE WHEN x > 0.0 THEN 1.0 WHEN x < 0.0 THEN -1.0 WHEN x = 0.0 THEN 0.0 ELSE CAST(NULL AS DOUBLE) END"});
+  }
+  cases.push_back({make_cast(num("1.0"), DataTypeKind::Real, CastKind::DoubleColon), "1.0::REAL"});
+  // No parentheses are added by precedence: only Nested nodes print them.
+  cases.push_back({make_binary(make_binary(x(), BinaryOperator::Plus, x()), BinaryOperator::Multiply, x()), "x + x * x"});
+  cases.push_back({make_identifier("Price", QuoteStyle::Double), "\"Price\""});
+  cases.push_back({make_identifier("a\"b", QuoteStyle::Double), "\"a\"\"b\""});
+  cases.push_back({make_identifier("a]b", QuoteStyle::Bracket), "[a]]b]"});
+  cases.push_back({make_identifier("a`b", QuoteStyle::Backtick), "`a``b`"});
+  cases.push_back({make_string("it's"), "'it''s'"});
+  for (const Case& c : cases) EXPECT_EQ(to_sql(c.tree), c.sql);
+}
+
+// Where the plain rule would print SQL that reads differently.
+TEST(PrintBuilt, SoundFixes) {
+  EXPECT_EQ(to_sql(make_unary(UnaryOperator::Minus, make_unary(UnaryOperator::Minus, x()))), "-(-x)");
+  EXPECT_EQ(to_sql(make_unary(UnaryOperator::Minus, num("0"))), "-0");
+  EXPECT_EQ(to_sql(make_cast(make_binary(x(), BinaryOperator::Plus, x()), DataTypeKind::Real, CastKind::DoubleColon)),
+            "(x + x)::REAL");
+  EXPECT_EQ(to_sql(make_cast(make_unary(UnaryOperator::Minus, x()), DataTypeKind::Real, CastKind::DoubleColon)),
+            "(-x)::REAL");
+  // Both print text that parses back to the same tree.
+  for (const Expr& e : {make_unary(UnaryOperator::Minus, make_unary(UnaryOperator::Minus, x())),
+                        make_cast(make_binary(x(), BinaryOperator::Plus, x()), DataTypeKind::Real, CastKind::DoubleColon)}) {
+    auto printed = to_sql(e);
+    auto reparsed = parse_expression(printed, testing::generic());
+    ASSERT_TRUE(reparsed) << printed;
+    // The reparsed tree holds the parentheses as a Nested node.
+    EXPECT_EQ(to_sql(*reparsed), printed);
+  }
+}
+
+// "- -x" is two minus signs: printing it as "--x" would start a comment, so
+// it prints as -(-x), whose tree holds the parentheses from then on.
+TEST(PrintParsed, DoubleMinusPrintsParenthesised) {
+  Expr e = parse_expr_ok("- -x");
+  EXPECT_EQ(to_sql(e), "-(-x)");
+  Expr again = parse_expr_ok(to_sql(e));
+  EXPECT_EQ(to_sql(again), "-(-x)");
+}
+
+TEST(PrintParsed, KeywordsUpperNamesAsWritten) {
+  struct Case {
+    std::string_view in, out;
+  };
+  const Case cases[] = {
+      {"cast(x as double)", "CAST(x AS DOUBLE)"},
+      {"x::real", "x::REAL"},
+      {"case when a then b else c end", "CASE WHEN a THEN b ELSE c END"},
+      {"MyFunc(Col)", "MyFunc(Col)"},
+      {"a != b", "a <> b"},
+      {"not x in (select 1)", "NOT x IN (SELECT 1)"},
+      {"x not in (1,2)", "x NOT IN (1, 2)"},
+      {"-2", "-2"},
+      {"- (a+b)", "-(a + b)"},
+      {"date '2020-01-01'", "DATE '2020-01-01'"},
+      {"interval '1' day", "INTERVAL '1' DAY"},
+      {"extract(year from x)", "EXTRACT(YEAR FROM x)"},
+      {"cast(x as decimal(10, 2))", "CAST(x AS DECIMAL(10,2))"},
+      {"cast(x as double precision)", "CAST(x AS DOUBLE PRECISION)"},
+      {"count(distinct x)", "count(DISTINCT x)"},
+      {"f(a => 1)", "f(a => 1)"},
+      {"sum(x) filter (where x > 0) over (partition by g)",
+       "sum(x) FILTER (WHERE x > 0) OVER (PARTITION BY g)"},
+      {"x is not null", "x IS NOT NULL"},
+      {"a between 1 and 2", "a BETWEEN 1 AND 2"},
+      {"not exists (select 1)", "NOT EXISTS (SELECT 1)"},
+      {"current_timestamp", "current_timestamp"},
+      {"x * y extra", "x * y"},
+      {"x, y", "x"},
+      {"1.50", "1.50"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(to_sql(parse_expr_ok(c.in)), c.out) << c.in;
+}
+
+TEST(PrintParsed, DataTypeSpellingsStayDistinct) {
+  const std::string_view types[] = {
+      "INT", "INTEGER", "INT4", "FLOAT", "FLOAT4", "FLOAT8", "Float32", "FLOAT64", "REAL", "DOUBLE",
+      "DOUBLE PRECISION", "DECIMAL(10,2)", "DEC", "NUMERIC(5)", "BIGNUMERIC", "BIGDECIMAL",
+      "DECIMAL UNSIGNED", "DEC UNSIGNED", "INT UNSIGNED", "TINYINT", "UTINYINT", "HUGEINT", "Int128",
+      "UInt64", "INT8 UNSIGNED", "SIGNED INTEGER", "UNSIGNED", "VARCHAR(20)", "TEXT",
+      "TIMESTAMP WITH TIME ZONE", "TIMESTAMP(3)", "BOOLEAN", "JSON", "INT[]", "FLOAT UNSIGNED",
+      "DOUBLE PRECISION UNSIGNED", "REAL UNSIGNED", "MEDIUMINT UNSIGNED", "my_type"};
+  std::vector<DataTypeKind> kinds;
+  for (std::string_view t : types) {
+    std::string sql = "CAST(x AS " + std::string(t) + ")";
+    Expr e = parse_expr_ok(sql);
+    const Cast* cast = e.as<Cast>();
+    ASSERT_NE(cast, nullptr) << sql;
+    EXPECT_EQ(to_sql(cast->type), t);
+    kinds.push_back(cast->type.kind);
+  }
+  // INT, INTEGER and INT4 (and the floating spellings) are different kinds.
+  EXPECT_NE(kinds[0], kinds[1]);
+  EXPECT_NE(kinds[1], kinds[2]);
+  for (std::size_t i = 3; i < 11; ++i)
+    for (std::size_t j = i + 1; j < 11; ++j) EXPECT_NE(kinds[i], kinds[j]) << types[i] << " " << types[j];
+}
+
+}  // namespace
+}  // namespace kivsql
