@@ -6,6 +6,8 @@ namespace {
 
 char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
+}  // namespace
+
 bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -14,7 +16,7 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::string joined(const std::vector<std::string>& parts) {
+std::string dotted_name(const std::vector<std::string>& parts) {
   std::string path;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     if (i > 0) path += '.';
@@ -23,10 +25,8 @@ std::string joined(const std::vector<std::string>& parts) {
   return path;
 }
 
-}  // namespace
-
 bool table_name_matches(std::string_view name, const std::vector<std::string>& parts) {
-  if (equal_ignoring_ascii_case(name, joined(parts))) return true;
+  if (equal_ignoring_ascii_case(name, dotted_name(parts))) return true;
   if (name.find('.') != std::string_view::npos) return false;
   return !parts.empty() && equal_ignoring_ascii_case(name, parts.back());
 }

@@ -44,15 +44,6 @@ AdResult<void> refuse_references_in_subqueries(const Rel& root) {
   return {};
 }
 
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (fold(a[i]) != fold(b[i])) return false;
-  }
-  return true;
-}
-
 // "; the plan names its tables without a schema, so name it `t`" when a
 // dotted wrt table's last part is what the plan reads.
 std::string unqualified_hint(const std::string& table, const std::set<std::string>& reads) {

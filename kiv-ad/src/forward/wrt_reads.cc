@@ -21,25 +21,9 @@ std::vector<std::string> name_parts(const substrait::ReadRel::NamedTable& table)
   return {table.names().begin(), table.names().end()};
 }
 
-std::string dotted(const std::vector<std::string>& parts) {
-  std::string out;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) out += '.';
-    out += parts[i];
-  }
-  return out;
-}
-
 bool named_by_a_wrt_pair(const ForwardState& state, const std::vector<std::string>& parts) {
   return std::any_of(state.wrt.begin(), state.wrt.end(),
                      [&](const WrtPair& pair) { return table_name_matches(pair.table, parts); });
-}
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
-           return fold(x) == fold(y);
-         });
 }
 
 bool same_struct(const std::optional<substrait::Type::Struct>& known, const substrait::NamedStruct& schema) {
@@ -83,7 +67,7 @@ bool is_floating_point(const substrait::Type& type) { return type.has_fp32() || 
 
 AdResult<WrtTable> first_read(const ForwardState& state, const substrait::ReadRel& read,
                               std::vector<std::string> parts) {
-  const std::string table = dotted(parts);
+  const std::string table = dotted_name(parts);
   const auto& schema = read.base_schema();
   if (!schema.has_struct_() || schema.struct_().types_size() != schema.names_size()) {
     return std::unexpected(AdError::not_supported("table `" + table + "` has nested columns"));
@@ -140,7 +124,7 @@ bool reads_wrt(ForwardState& state, const Rel& rel) {
     if (current->has_read()) {
       if (!current->read().has_named_table()) continue;
       const auto parts = name_parts(current->read().named_table());
-      state.reads.insert(dotted(parts));
+      state.reads.insert(dotted_name(parts));
       if (named_by_a_wrt_pair(state, parts)) result = true;
       continue;
     }
@@ -163,7 +147,7 @@ AdResult<WrtRead> read_wrt_table(ForwardState& state, const substrait::ReadRel& 
     return std::unexpected(AdError::internal("reads_wrt() let through a read that is not a named table"));
   }
   auto parts = name_parts(read.named_table());
-  const std::string table = dotted(parts);
+  const std::string table = dotted_name(parts);
   if (!read.has_base_schema()) {
     return std::unexpected(AdError::invalid_plan("the read of `" + table + "` has no schema"));
   }
