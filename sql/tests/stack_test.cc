@@ -120,6 +120,19 @@ TEST(RunWithSufficientStack, RethrowsOnTheCallersStack) {
   EXPECT_GE(remaining_stack(), kStackRedZone);
 }
 
+TEST(RunWithSufficientStack, ExceptionsCrossManySegments) {
+  struct ThrowingWalk {
+    std::uint64_t sum(std::uint64_t n) {
+      if (n == 0) throw std::runtime_error("bottom");
+      return run_with_sufficient_stack([&] { return n + sum(n - 1); });
+    }
+  } walk;
+  const std::size_t before = mapping_count();
+  EXPECT_THROW(walk.sum(300'000), std::runtime_error);
+  EXPECT_LT(mapping_count(), before + 8);
+  EXPECT_GE(remaining_stack(), kStackRedZone);
+}
+
 TEST(RunWithSufficientStack, WorksOnSmallThreadStacks) {
   pthread_attr_t attr;
   pthread_attr_init(&attr);
