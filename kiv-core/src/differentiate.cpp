@@ -13,7 +13,7 @@
 
 namespace kiv_core {
 
-const std::string_view kRulesSummary =
+const std::string_view RULES_SUMMARY =
     "kiv differentiates the operators + - * /, unary calls to "
     "sin/cos/tan/asin/acos/atan/exp/ln/log2/log10/sqrt/sinh/cosh/tanh/abs, power(...) with a "
     "constant base or exponent, casts to a numeric type, and column/literal leaves";
@@ -34,36 +34,45 @@ class Differentiator {
  public:
   Differentiator(const Seed& seed, const Kiv& kiv) : seed_(seed), kiv_(kiv) {}
 
+  // Flat chains (x + x + ... + x) make trees as deep as they are long, so
+  // every level checks the stack, and the frames that stay live while the
+  // walk descends are kept small: the handlers that build results are never
+  // inlined into them.
   CoreResult<Expr> derive(const Expr& e) const {
-    // Flat chains (x + x + ... + x) make trees as deep as they are long.
-    return kivsql::run_with_sufficient_stack([&] { return derive_node(e); });
+    if (kivsql::remaining_stack() >= kivsql::kStackRedZone) [[likely]]
+      return differentiate_node(e);
+    return derive_on_fresh_stack(e);
   }
 
  private:
-  CoreResult<Expr> derive_node(const Expr& e) const {
-    if (e.is<kivsql::Ident>() || e.is<kivsql::CompoundIdentifier>()) return derive_column(e);
+  [[gnu::noinline]] CoreResult<Expr> derive_on_fresh_stack(const Expr& e) const {
+    return kivsql::run_with_sufficient_stack([&] { return differentiate_node(e); });
+  }
+
+  CoreResult<Expr> differentiate_node(const Expr& e) const {
+    if (e.is<kivsql::Ident>() || e.is<kivsql::CompoundIdentifier>()) return differentiate_column(e);
     if (const auto* paren = e.as<kivsql::Nested>()) return derive(*paren->expr);
     if (e.is<kivsql::Value>()) return zero();
-    if (const auto* unary = e.as<kivsql::UnaryOp>()) return derive_unary(e, *unary);
-    if (const auto* binary = e.as<kivsql::BinaryOp>()) return derive_binary(*binary);
-    if (const auto* call = e.as<kivsql::Function>()) return derive_call(e, *call);
-    if (const auto* cast = e.as<kivsql::Cast>()) return derive_cast(*cast);
+    if (const auto* unary = e.as<kivsql::UnaryOp>()) return differentiate_unary(e, *unary);
+    if (const auto* binary = e.as<kivsql::BinaryOp>()) return differentiate_binary(*binary);
+    if (const auto* call = e.as<kivsql::Function>()) return differentiate_call(e, *call);
+    if (const auto* cast = e.as<kivsql::Cast>()) return differentiate_cast(*cast);
     return refuse_expression(e);
   }
 
-  static CoreResult<Expr> refuse_expression(const Expr& e) {
+  [[gnu::noinline]] static CoreResult<Expr> refuse_expression(const Expr& e) {
     return refuse(fill(
         "this expression cannot be differentiated: `{}`. {}; CASE, comparisons, subqueries, "
-        "window functions, and string/temporal expressions are not differentiable", {kivsql::to_sql(e), kRulesSummary}));
+        "window functions, and string/temporal expressions are not differentiable", {kivsql::to_sql(e), RULES_SUMMARY}));
   }
 
-  CoreResult<Expr> derive_column(const Expr& e) const {
+  [[gnu::noinline]] CoreResult<Expr> differentiate_column(const Expr& e) const {
     std::optional<ColRef> ref = column_ref(e);
     if (!ref) return std::unexpected(CoreError::internal("column expr yielded no ColRef"));
     return seed_(*ref);
   }
 
-  CoreResult<Expr> derive_unary(const Expr& e, const kivsql::UnaryOp& unary) const {
+  [[gnu::noinline]] CoreResult<Expr> differentiate_unary(const Expr& e, const kivsql::UnaryOp& unary) const {
     switch (unary.op) {
       case kivsql::UnaryOperator::Plus: return derive(*unary.expr);
       case kivsql::UnaryOperator::Minus: {
@@ -75,31 +84,43 @@ class Differentiator {
     }
   }
 
-  CoreResult<Expr> derive_binary(const kivsql::BinaryOp& binary) const {
-    CoreResult<Expr> du = derive(*binary.left);
-    if (!du) return du;
-    CoreResult<Expr> dv = derive(*binary.right);
-    if (!dv) return dv;
+  // A left-deep chain ((a + b) - c) * d ... is walked along its left spine
+  // without recursing: the leftmost operand first, then each right operand,
+  // combined one level at a time, which is the order a recursive walk takes.
+  CoreResult<Expr> differentiate_binary(const kivsql::BinaryOp& top) const {
+    std::vector<const kivsql::BinaryOp*> spine{&top};
+    while (const auto* left = spine.back()->left->as<kivsql::BinaryOp>()) spine.push_back(left);
+    CoreResult<Expr> derivative = derive(*spine.back()->left);
+    for (auto level = spine.rbegin(); level != spine.rend() && derivative; ++level) {
+      CoreResult<Expr> dv = derive(*(*level)->right);
+      if (!dv) return dv;
+      derivative = combine_binary(**level, std::move(*derivative), std::move(*dv));
+    }
+    return derivative;
+  }
+
+  [[gnu::noinline]] static CoreResult<Expr> combine_binary(const kivsql::BinaryOp& binary,
+                                                           Expr du, Expr dv) {
     const Expr& u = *binary.left;
     const Expr& v = *binary.right;
     switch (binary.op) {
-      case BinaryOperator::Plus: return add_expr(std::move(*du), std::move(*dv));
-      case BinaryOperator::Minus: return subtract_expr(std::move(*du), std::move(*dv));
+      case BinaryOperator::Plus: return add_expr(std::move(du), std::move(dv));
+      case BinaryOperator::Minus: return subtract_expr(std::move(du), std::move(dv));
       case BinaryOperator::Multiply:
-        return add_expr(mul_expr(std::move(*du), v), mul_expr(u, std::move(*dv)));
+        return add_expr(mul_expr(std::move(du), v), mul_expr(u, std::move(dv)));
       case BinaryOperator::Divide:
-        if (is_zero(*dv)) return div_expr(std::move(*du), v);
+        if (is_zero(dv)) return div_expr(std::move(du), v);
         // (du - (u / v) * dv) / v
-        return div_expr(subtract_expr(std::move(*du), mul_expr(div_expr(u, v), std::move(*dv))), v);
+        return div_expr(subtract_expr(std::move(du), mul_expr(div_expr(u, v), std::move(dv))), v);
       default: {
         std::string op = binary.op == BinaryOperator::Custom ? binary.custom_op
                                                             : kivsql::to_sql(binary.op);
-        return refuse(fill("the operator `{}` is not differentiable. {}", {op, kRulesSummary}));
+        return refuse(fill("the operator `{}` is not differentiable. {}", {op, RULES_SUMMARY}));
       }
     }
   }
 
-  CoreResult<Expr> derive_call(const Expr& e, const kivsql::Function& call) const {
+  [[gnu::noinline]] CoreResult<Expr> differentiate_call(const Expr& e, const kivsql::Function& call) const {
     if (call.name.parts.size() != 1) {
       return refuse(fill(
           "cannot differentiate the call `{}`: only an unqualified function name has a "
@@ -111,7 +132,7 @@ class Differentiator {
           "function `{}` has non-positional arguments, which are not differentiable", {name}));
     }
     const std::vector<kivsql::FunctionArg>& args = call.args.args;
-    if (name == "pow" || name == "power") return derive_power(name, args);
+    if (name == "pow" || name == "power") return differentiate_power(name, args);
     if (args.size() != 1) {
       return refuse(fill(
           "no differentiation rule for `{}` with {} arguments: the built-in function rules are "
@@ -125,20 +146,20 @@ class Differentiator {
     if (!rule) {
       return refuse(fill(
           "no differentiation rule for function `{}`. {}. Register a custom rule with "
-          "`Kiv::register(\"{}\", ...)`", {name, kRulesSummary, name}));
+          "`Kiv::register(\"{}\", ...)`", {name, RULES_SUMMARY, name}));
     }
     CoreResult<Expr> outer = (*rule)(u);
     if (!outer) return outer;
     return mul_expr(std::move(*outer), std::move(*du));
   }
 
-  CoreResult<Expr> derive_power(const std::string& name,
+  CoreResult<Expr> differentiate_power(const std::string& name,
                                 const std::vector<kivsql::FunctionArg>& args) const {
     if (args.size() != 2) return refuse(fill("{}() expects exactly two arguments", {name}));
     const Expr& u = args[0].expr;
     const Expr& w = args[1].expr;
-    if (std::optional<double> c = constant_value(w)) return derive_power_of_constant(u, *c);
-    if (std::optional<double> b = constant_value(u)) return derive_constant_to_power(u, w, *b);
+    if (std::optional<double> c = constant_value(w)) return differentiate_power_of_constant(u, *c);
+    if (std::optional<double> b = constant_value(u)) return differentiate_constant_to_power(u, w, *b);
     return refuse(
         "cannot differentiate `power(base, exponent)` when both the base and the exponent "
         "depend on the differentiation variable; kiv handles it only when one side is a "
@@ -148,7 +169,7 @@ class Differentiator {
 
   // d/dx u^c = c * u^(c-1) * du, written c / u^(1-c) * du below c = 1 so that
   // the emitted exponent is never negative.
-  CoreResult<Expr> derive_power_of_constant(const Expr& u, double c) const {
+  CoreResult<Expr> differentiate_power_of_constant(const Expr& u, double c) const {
     CoreResult<Expr> du = derive(u);
     if (!du) return du;
     if (is_zero(*du) || c == 0) return zero();
@@ -163,7 +184,7 @@ class Differentiator {
   }
 
   // d/dx b^w = b^w * ln b * dw.
-  CoreResult<Expr> derive_constant_to_power(const Expr& u, const Expr& w, double b) const {
+  CoreResult<Expr> differentiate_constant_to_power(const Expr& u, const Expr& w, double b) const {
     CoreResult<Expr> dw = derive(w);
     if (!dw) return dw;
     if (is_zero(*dw)) return zero();
@@ -173,7 +194,7 @@ class Differentiator {
                     std::move(*dw));
   }
 
-  CoreResult<Expr> derive_cast(const kivsql::Cast& cast) const {
+  [[gnu::noinline]] CoreResult<Expr> differentiate_cast(const kivsql::Cast& cast) const {
     switch (numeric_class(cast.type)) {
       case NumericClass::Floating: {
         CoreResult<Expr> du = derive(*cast.expr);

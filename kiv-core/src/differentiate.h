@@ -31,7 +31,7 @@ Seed grad_seed(ColRef variable, IdentifierFolding folding);
 Seed jvp_seed(std::vector<SeededColumn> columns, IdentifierFolding folding);
 
 // The fixed sentence quoted by refusals: what can be differentiated.
-extern const std::string_view kRulesSummary;
+extern const std::string_view RULES_SUMMARY;
 
 // The derivative of `expr` as a new tree; the input is only read.
 CoreResult<kivsql::Expr> differentiate_expr(const kivsql::Expr& expr, const Seed& seed,

@@ -121,7 +121,7 @@ CoreResult<RewriteOutcome> rewrite_by_printing(std::vector<kivsql::Statement>& s
     if (i > 0) text += "; ";
     kivsql::append_sql(text, statements[i]);
   }
-  return RewrittenText{std::move(text)};
+  return RewriteOutcome{RewriteOutcome::Text{std::move(text)}};
 }
 
 CoreResult<void> rewrite_marker(Expr& expr, const RewriteEnv& env) {
@@ -144,18 +144,18 @@ CoreResult<void> rewrite_marker(Expr& expr, const RewriteEnv& env) {
 
 CoreResult<RewriteOutcome> rewrite_markers(std::string_view text, const kivsql::Dialect& dialect,
                                            IdentifierFolding folding, const Kiv& kiv) {
-  if (!marker_prescan(text)) return Unchanged{};
+  if (!marker_prescan(text)) return RewriteOutcome{RewriteOutcome::Unchanged{}};
   auto statements = kivsql::parse_statements(text, dialect);
   if (!statements) {
     return std::unexpected(
         CoreError::parse(fill("failed to parse SQL: {}", {statements.error().message})));
   }
-  if (statements->empty()) return Unchanged{};
+  if (statements->empty()) return RewriteOutcome{RewriteOutcome::Unchanged{}};
 
   ScopeAliases aliases = collect_scope_aliases(*statements);
   std::vector<MarkerOccurrence> occurrences;
   for (const kivsql::Statement& statement : *statements) collect_markers(statement, occurrences);
-  if (occurrences.empty()) return Unchanged{};
+  if (occurrences.empty()) return RewriteOutcome{RewriteOutcome::Unchanged{}};
 
   RewriteEnv env{kiv, aliases, folding};
   bool positions_known = std::none_of(occurrences.begin(), occurrences.end(),
@@ -167,13 +167,13 @@ CoreResult<RewriteOutcome> rewrite_markers(std::string_view text, const kivsql::
     return std::unexpected(
         CoreError::parse(fill("failed to tokenize SQL: {}", {tokens.error().message})));
   }
-  MarkerEdits edits;
+  RewriteOutcome::Edits edits;
   for (const MarkerOccurrence& occurrence : occurrences) {
     CoreResult<MarkerEdit> edit = edit_for(occurrence, text, *tokens, env);
     if (!edit) return std::unexpected(std::move(edit).error());
-    edits.push_back(std::move(*edit));
+    edits.edits.push_back(std::move(*edit));
   }
-  return edits;
+  return RewriteOutcome{std::move(edits)};
 }
 
 std::string apply_edits(std::string_view text, std::vector<MarkerEdit> edits) {
@@ -188,9 +188,11 @@ CoreResult<std::string> Kiv::rewrite_sql(std::string_view text,
                                          const kivsql::Dialect& dialect) const {
   CoreResult<RewriteOutcome> outcome = rewrite_markers(text, dialect, folding_, *this);
   if (!outcome) return std::unexpected(std::move(outcome).error());
-  if (std::holds_alternative<Unchanged>(*outcome)) return std::string(text);
-  if (auto* printed = std::get_if<RewrittenText>(&*outcome)) return std::move(printed->text);
-  return apply_edits(text, std::get<MarkerEdits>(std::move(*outcome)));
+  if (auto* printed = std::get_if<RewriteOutcome::Text>(&outcome->value))
+    return std::move(printed->text);
+  if (auto* edits = std::get_if<RewriteOutcome::Edits>(&outcome->value))
+    return apply_edits(text, std::move(edits->edits));
+  return std::string(text);
 }
 
 }  // namespace kiv_core

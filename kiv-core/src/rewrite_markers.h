@@ -26,10 +26,16 @@ struct MarkerEdit {
 };
 
 // What `rewrite_markers` found to do.
-struct Unchanged {};                      // no marker: the input is the result
-struct RewrittenText { std::string text; };  // statements printed afresh
-using MarkerEdits = std::vector<MarkerEdit>;
-using RewriteOutcome = std::variant<Unchanged, RewrittenText, MarkerEdits>;
+struct RewriteOutcome {
+  struct Unchanged {};  // no marker call: the input text is the result
+  struct Text {         // the statements printed afresh
+    std::string text;
+  };
+  struct Edits {  // replacements to apply to the input text
+    std::vector<MarkerEdit> edits;
+  };
+  std::variant<Unchanged, Text, Edits> value;
+};
 
 // What rewriting a marker needs to know.
 struct RewriteEnv {

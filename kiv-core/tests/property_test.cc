@@ -208,6 +208,10 @@ TEST(DerivativeProperty, MatchesFiniteDifferences) {
         continue;
       }
       ++compared;
+      // The printed derivative reads back as the same expression: the
+      // builders put parentheses wherever precedence needs them.
+      double reparsed = Evaluator({{"x", x0}, {"y", y0}})(parse(sql(*df)));
+      EXPECT_TRUE(close(reparsed, symbolic, 1e-12)) << sql(*df);
       EXPECT_TRUE(close(symbolic, fine, 1e-3))
           << "f = " << sql(f) << "\nf' = " << sql(*df) << "\nat x = " << x0 << ", y = " << y0
           << ": symbolic " << symbolic << ", numeric " << fine;

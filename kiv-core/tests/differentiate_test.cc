@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include "differentiate.h"
+#include "kiv_core/kiv.h"
+#include "test_util.h"
+
+namespace kiv_core {
+namespace {
+
+using namespace kiv_core::testing;
+
+std::string derivative(std::string_view expr, std::string_view wrt = "x",
+                       const Kiv& kiv = Kiv()) {
+  return shown(kiv.differentiate_sql(expr, wrt, generic()));
+}
+
+struct WorkedCase {
+  const char* expr;
+  const char* wrt;
+  const char* derivative;
+};
+
+TEST(DifferentiateSql, WorkedResults) {
+  const WorkedCase cases[] = {
+      {"x * x", "x", "x + x"},
+      {"3 * x", "x", "3"},
+      {"sin(x * x)", "x", "cos(x * x) * (x + x)"},
+      {"power(x, 3)", "x", "3.0 * power(x, 2.0)"},
+      {"power(x, 1)", "x", "power(x, 0.0)"},
+      {"power(x, 0.5)", "x", "CAST(0.5 AS DOUBLE) / power(x, 0.5)"},
+      {"power(2, x)", "x", "power(2, x) * 0.6931471805599453"},
+      {"x / y", "x", "CAST(1.0 AS DOUBLE) / y"},
+      {"y / x", "x", "CAST(-(CAST(y AS DOUBLE) / x) AS DOUBLE) / x"},
+      {"abs(x)", "x",
+       "CASE WHEN x > 0.0 THEN 1.0 WHEN x < 0.0 THEN -1.0 WHEN x = 0.0 THEN 0.0 ELSE CAST(NULL AS "
+       "DOUBLE) END"},
+      {"x + y", "x", "1.0"},
+      {"y", "x", "0.0"},
+      {"'abc'", "x", "0.0"},
+      // Further cases.
+      {"y * z", "x", "0.0"},
+      {"foo(y)", "x", "0.0"},
+      {"CAST(y AS INT)", "x", "0.0"},
+      {"CAST(x AS DOUBLE)", "x", "CAST(1.0 AS DOUBLE)"},
+      {"x::REAL", "x", "1.0::REAL"},
+      {"CAST(y AS REAL)", "x", "CAST(0.0 AS REAL)"},
+      {"2 * CAST(y AS REAL) + x", "x", "1.0"},
+      {"TRY_CAST(x * x AS FLOAT8)", "x", "TRY_CAST(x + x AS FLOAT8)"},
+      {"u.x", "t.x", "0.0"},
+      {"t.x * 2", "T.X", "2"},
+      {"-x", "x", "-1.0"},
+      {"+x", "x", "1.0"},
+      {"-(x * y)", "x", "-y"},
+      {"((x))", "x", "1.0"},
+      {"x - x", "x", "1.0 - 1.0"},
+      {"pow(x, 2)", "x", "2.0 * power(x, 1.0)"},
+      {"POWER(x, -1)", "x", "CAST(-1.0 AS DOUBLE) / power(x, 2.0)"},
+      {"power(x, 0)", "x", "0.0"},
+      {"power(y, 2)", "x", "0.0"},
+      {"power(1, x)", "x", "0.0"},
+      {"power(x, 2.5) ", "x", "2.5 * power(x, 1.5)"},
+      {"exp(2 * x)", "x", "exp(2 * x) * 2"},
+      {"\"Sin\"(x)", "x", "cos(x)"},
+      {"ln(x + 1)", "x", "CAST(1.0 AS DOUBLE) / (x + 1)"},
+      {"sqrt(x) / x", "x",
+       "CAST(CAST(1.0 AS DOUBLE) / (2.0 * sqrt(x)) - CAST(sqrt(x) AS DOUBLE) / x AS DOUBLE) / x"},
+      {"NULL", "x", "0.0"},
+      {"TRUE", "x", "0.0"},
+      {"$1 * x", "x", "$1"},
+      {"x * y extra", "x", "y"},
+      {"x, y", "x", "1.0"},
+      {"x * y", "x extra", "y"},
+  };
+  for (const WorkedCase& c : cases)
+    EXPECT_EQ(derivative(c.expr, c.wrt), c.derivative) << c.expr << " d/d" << c.wrt;
+}
+
+struct RefusalCase {
+  const char* expr;
+  const char* wrt;
+  CoreErrorKind kind;
+  std::string message;
+};
+
+const std::string kSummary(RULES_SUMMARY);
+
+TEST(DifferentiateSql, Refusals) {
+  using K = CoreErrorKind;
+  const std::string not_differentiable =
+      "; CASE, comparisons, subqueries, window functions, and string/temporal expressions are "
+      "not differentiable";
+  const std::string both_vary =
+      "cannot differentiate `power(base, exponent)` when both the base and the exponent depend "
+      "on the differentiation variable; kiv handles it only when one side is a constant (e.g. "
+      "`power(x, 2)` or `power(2, x)`). For the general u^v case, rewrite it as "
+      "`exp(exponent * ln(base))` when the base is positive";
+  const RefusalCase cases[] = {
+      {"foo(x)", "x", K::NotImplemented,
+       "no differentiation rule for function `foo`. " + kSummary +
+           ". Register a custom rule with `Kiv::register(\"foo\", ...)`"},
+      {"FOO(x)", "x", K::NotImplemented,
+       "no differentiation rule for function `foo`. " + kSummary +
+           ". Register a custom rule with `Kiv::register(\"foo\", ...)`"},
+      {"foo(x, y)", "x", K::NotImplemented,
+       "no differentiation rule for `foo` with 2 arguments: the built-in function rules are "
+       "unary, and `power` is the only two-argument rule"},
+      {"foo(y, z)", "x", K::NotImplemented,
+       "no differentiation rule for `foo` with 2 arguments: the built-in function rules are "
+       "unary, and `power` is the only two-argument rule"},
+      {"random()", "x", K::NotImplemented,
+       "no differentiation rule for `random` with 0 arguments: the built-in function rules are "
+       "unary, and `power` is the only two-argument rule"},
+      {"CURRENT_TIMESTAMP", "x", K::NotImplemented,
+       "function `current_timestamp` has non-positional arguments, which are not differentiable"},
+      {"sin(a => x)", "x", K::NotImplemented,
+       "function `sin` has non-positional arguments, which are not differentiable"},
+      {"count(*)", "x", K::NotImplemented,
+       "function `count` has non-positional arguments, which are not differentiable"},
+      {"s.sin(x)", "x", K::NotImplemented,
+       "cannot differentiate the call `s.sin(x)`: only an unqualified function name has a "
+       "differentiation rule (a schema-qualified or otherwise complex name is left alone)"},
+      {"x > 1", "x", K::NotImplemented, "the operator `>` is not differentiable. " + kSummary},
+      {"x % 2", "x", K::NotImplemented, "the operator `%` is not differentiable. " + kSummary},
+      {"x || 'a'", "x", K::NotImplemented, "the operator `||` is not differentiable. " + kSummary},
+      {"y AND z", "x", K::NotImplemented, "the operator `AND` is not differentiable. " + kSummary},
+      {"x != 1", "x", K::NotImplemented, "the operator `<>` is not differentiable. " + kSummary},
+      {"NOT x", "x", K::NotImplemented,
+       "this expression cannot be differentiated: `NOT x`. " + kSummary + not_differentiable},
+      {"CASE WHEN x > 0 THEN x ELSE 0 END", "x", K::NotImplemented,
+       "this expression cannot be differentiated: `CASE WHEN x > 0 THEN x ELSE 0 END`. " +
+           kSummary + not_differentiable},
+      {"DATE '2020-01-01'", "x", K::NotImplemented,
+       "this expression cannot be differentiated: `DATE '2020-01-01'`. " + kSummary +
+           not_differentiable},
+      {"x IS NULL", "x", K::NotImplemented,
+       "this expression cannot be differentiated: `x IS NULL`. " + kSummary + not_differentiable},
+      {"CAST(x AS INT)", "x", K::NotImplemented,
+       "differentiation through a cast to `INT`, which rounds: its derivative is 0 almost "
+       "everywhere and undefined at each step. Cast to DOUBLE to differentiate the unrounded "
+       "value"},
+      {"CAST(x AS DECIMAL(10,2))", "x", K::NotImplemented,
+       "differentiation through a cast to `DECIMAL(10,2)`, which rounds: its derivative is 0 "
+       "almost everywhere and undefined at each step. Cast to DOUBLE to differentiate the "
+       "unrounded value"},
+      {"CAST(x AS VARCHAR)", "x", K::NotImplemented,
+       "differentiation through a cast to non-numeric type `VARCHAR` is not supported"},
+      {"CAST(y AS VARCHAR)", "x", K::NotImplemented,
+       "differentiation through a cast to non-numeric type `VARCHAR` is not supported"},
+      {"power(x, y)", "x", K::NotImplemented, both_vary},
+      {"power(y, z)", "x", K::NotImplemented, both_vary},
+      {"power(x)", "x", K::NotImplemented, "power() expects exactly two arguments"},
+      {"POW(x, 1, 2)", "x", K::NotImplemented, "pow() expects exactly two arguments"},
+      {"power(0, x)", "x", K::NotImplemented,
+       "cannot emit a non-finite derivative constant (-inf); a non-finite value has no valid SQL "
+       "literal"},
+      {"power(-2, x)", "x", K::NotImplemented,
+       "cannot emit a non-finite derivative constant (NaN); a non-finite value has no valid SQL "
+       "literal"},
+      {"power(x, 1e400)", "x", K::NotImplemented,
+       "cannot emit a non-finite derivative constant (inf); a non-finite value has no valid SQL "
+       "literal"},
+      {"x", "t.x", K::AmbiguousColumn,
+       "occurrence of `x` cannot be matched against differentiation variable `t.x` — fully "
+       "qualify it"},
+      {"t.x", "x", K::AmbiguousColumn,
+       "occurrence of `t.x` cannot be matched against differentiation variable `x` — fully "
+       "qualify it"},
+      {"\"X\" + 1", "t.\"X\"", K::AmbiguousColumn,
+       "occurrence of `\"X\"` cannot be matched against differentiation variable `t.\"X\"` — "
+       "fully qualify it"},
+      {"x * y", "x + y", K::InvalidMarker,
+       "differentiate_sql(): the differentiation variable must be a bare column, but got `x + "
+       "y`. Differentiate with respect to a single column (e.g. `differentiate_sql(x * y, x)`), "
+       "not an expression like `x + y`"},
+      // Errors come in evaluation order: operands left to right, then the operator.
+      {"foo(x) + (x > 1)", "x", K::NotImplemented,
+       "no differentiation rule for function `foo`. " + kSummary +
+           ". Register a custom rule with `Kiv::register(\"foo\", ...)`"},
+      {"(x > 1) * t.x", "x", K::NotImplemented,
+       "the operator `>` is not differentiable. " + kSummary},
+  };
+  for (const RefusalCase& c : cases) {
+    auto result = Kiv().differentiate_sql(c.expr, c.wrt, generic());
+    ASSERT_FALSE(result) << c.expr << " gave " << *result;
+    EXPECT_EQ(result.error().kind, c.kind) << c.expr;
+    EXPECT_EQ(result.error().message, c.message) << c.expr;
+  }
+}
+
+TEST(DifferentiateSql, ParseErrorsNameTheText) {
+  auto bad_expr = Kiv().differentiate_sql("x +", "(", generic());
+  ASSERT_FALSE(bad_expr);
+  EXPECT_EQ(bad_expr.error().kind, CoreErrorKind::Parse);
+  EXPECT_TRUE(bad_expr.error().message.starts_with("failed to parse expression `x +`: "))
+      << bad_expr.error().message;
+
+  auto bad_variable = Kiv().differentiate_sql("x", "", generic());
+  ASSERT_FALSE(bad_variable);
+  EXPECT_EQ(bad_variable.error().kind, CoreErrorKind::Parse);
+  EXPECT_TRUE(bad_variable.error().message.starts_with("failed to parse expression ``: "));
+}
+
+TEST(DifferentiateSql, FoldingDecidesWhichColumnIsTheVariable) {
+  struct Case {
+    IdentifierFolding folding;
+    const char* expr;
+    const char* wrt;
+    const char* derivative;
+  };
+  using F = IdentifierFolding;
+  const Case cases[] = {
+      {F::LowerUnquoted, "Price * 2", "price", "2"},
+      {F::LowerUnquoted, "\"Price\" * 2", "price", "0.0"},
+      {F::CaseInsensitive, "\"Price\" * 2", "price", "2"},
+      {F::UpperUnquoted, "price * 2", "\"PRICE\"", "2"},
+      {F::LowerUnquoted, "price * 2", "\"PRICE\"", "0.0"},
+      {F::Exact, "Price * 2", "price", "0.0"},
+      {F::Exact, "price * 2", "price", "2"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(derivative(c.expr, c.wrt, Kiv::with_folding(c.folding)), c.derivative) << c.expr;
+}
+
+TEST(DifferentiateSql, DerivativeSharesNothingWithTheInput) {
+  kivsql::Expr input = parse("sin(x * y) * x");
+  kivsql::Expr before = input;
+  auto result = Kiv().differentiate(input, ColRef{kivsql::make_ident("x"), std::nullopt});
+  ASSERT_TRUE(result);
+  EXPECT_EQ(input, before);
+  EXPECT_EQ(sql(*result), "cos(x * y) * y * x + sin(x * y)");
+}
+
+TEST(Jvp, TangentReplacesTheVariable) {
+  Kiv kiv;
+  std::vector<SeededColumn> seeded;
+  seeded.push_back({ColRef{kivsql::make_ident("x"), std::nullopt}, parse("dx + 1")});
+  auto result = differentiate_expr(parse("x * y + sin(z)"), jvp_seed(seeded, kiv.folding()), kiv);
+  EXPECT_EQ(shown(result), "(dx + 1) * y");
+
+  // The first matching column wins; an ambiguous one before any match refuses.
+  seeded.push_back({ColRef{kivsql::make_ident("x"), std::nullopt}, parse("other")});
+  EXPECT_EQ(shown(differentiate_expr(parse("x"), jvp_seed(seeded, kiv.folding()), kiv)), "dx + 1");
+  std::vector<SeededColumn> qualified;
+  qualified.push_back({ColRef{kivsql::make_ident("x"), kivsql::make_ident("t")}, parse("dx")});
+  auto ambiguous = differentiate_expr(parse("x"), jvp_seed(qualified, kiv.folding()), kiv);
+  ASSERT_FALSE(ambiguous);
+  EXPECT_EQ(ambiguous.error().to_string(),
+            "ambiguous column: occurrence of `x` cannot be matched against seeded column `t.x` — "
+            "fully qualify it");
+}
+
+TEST(Differentiate, CompoundIdentifierWithoutPartsIsAnInternalError) {
+  auto result = Kiv().differentiate(kivsql::Expr(kivsql::CompoundIdentifier{}),
+                                    ColRef{kivsql::make_ident("x"), std::nullopt});
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().to_string(), "internal error: column expr yielded no ColRef");
+}
+
+TEST(Differentiate, LongFlatChainsDoNotExhaustTheStack) {
+  constexpr int kTerms = 100000;
+  std::string text = "x";
+  for (int i = 1; i < kTerms; ++i) text += " + x";
+  auto result = Kiv().differentiate_sql(text, "x", generic());
+  ASSERT_TRUE(result) << result.error().to_string();
+  EXPECT_EQ(result->size(), std::string_view("1.0").size() * kTerms + 3 * (kTerms - 1));
+  EXPECT_TRUE(result->starts_with("1.0 + 1.0 + "));
+
+  // Built in code as well, minus and times mixed in.
+  kivsql::Expr chain = kivsql::make_identifier("x");
+  for (int i = 1; i < kTerms; ++i) {
+    kivsql::BinaryOperator op = i % 2 ? kivsql::BinaryOperator::Minus : kivsql::BinaryOperator::Plus;
+    chain = kivsql::make_binary(std::move(chain), op,
+                                kivsql::make_binary(num("2"), kivsql::BinaryOperator::Multiply, x()));
+  }
+  auto derivative = Kiv().differentiate(chain, ColRef{kivsql::make_ident("x"), std::nullopt});
+  ASSERT_TRUE(derivative);
+  EXPECT_TRUE(sql(*derivative).starts_with("1.0 - 2 + 2 - 2"));
+
+  // Right-deep trees recurse on every level and continue on fresh stack.
+  kivsql::Expr right_deep = x();
+  for (int i = 1; i < kTerms; ++i)
+    right_deep = kivsql::make_binary(kivsql::make_unary(kivsql::UnaryOperator::Minus, x()),
+                                     kivsql::BinaryOperator::Plus, std::move(right_deep));
+  auto right_derivative = Kiv().differentiate(right_deep, ColRef{kivsql::make_ident("x"), std::nullopt});
+  ASSERT_TRUE(right_derivative);
+  EXPECT_TRUE(sql(*right_derivative).starts_with("-1.0 + (-1.0 + (-1.0 + "));
+}
+
+}  // namespace
+}  // namespace kiv_core

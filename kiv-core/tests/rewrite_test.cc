@@ -1,0 +1,376 @@
+#include <gtest/gtest.h>
+
+#include "differentiate.h"
+#include "kiv_core/kiv.h"
+#include "kivsql/tokenizer.h"
+#include "rewrite_discovery.h"
+#include "rewrite_markers.h"
+#include "test_util.h"
+
+namespace kiv_core {
+namespace {
+
+using namespace kiv_core::testing;
+
+std::string rewritten(std::string_view text, const Kiv& kiv = Kiv()) {
+  return shown(kiv.rewrite_sql(text, generic()));
+}
+
+struct RewriteCase {
+  const char* input;
+  const char* output;
+};
+
+TEST(RewriteSql, WorkedResults) {
+  const RewriteCase cases[] = {
+      {"SELECT grad(x * x, x) AS g FROM t", "SELECT (x + x) AS g FROM t"},
+      {"SELECT jvp(x * y, x, dx) FROM t", "SELECT (dx * y) FROM t"},
+      {"SELECT grad(grad(x * x, x), x) FROM t", "SELECT (1.0 + 1.0) FROM t"},
+      {"SELECT grad(x * x, x), 1 + 2, grad(y * x, y) FROM t",
+       "SELECT (x + x), 1 + 2, (x) FROM t"},
+      {"SELECT grad(x*x,x) FROM t;\n  -- keep me\nSELECT   jvp(x, x, 3)  FROM u",
+       "SELECT (x + x) FROM t;\n  -- keep me\nSELECT   (3)  FROM u"},
+      {"SELECT GRAD(x * x, x) FROM t", "SELECT (x + x) FROM t"},
+      // A quoted name is a marker too, once the pre-scan lets the text through.
+      {"SELECT \"grad\"(x * x, x), grad(y, y) FROM t", "SELECT (x + x), (1.0) FROM t"},
+      {"SELECT `GRAD`(x * x, x), grad(y, y) FROM t", "SELECT (x + x), (1.0) FROM t"},
+      {"SELECT myschema.grad(x, x) FROM t", "SELECT myschema.grad(x, x) FROM t"},
+      {"select /* a */ grad /* b */ (\n  x * x, -- c\n  x\n) /* d */ from t",
+       "select /* a */ (x + x) /* d */ from t"},
+      {"SELECT grad(sin(x), x) FROM t WHERE a = 'grad(x, x)' -- grad(x, x)",
+       "SELECT (cos(x)) FROM t WHERE a = 'grad(x, x)' -- grad(x, x)"},
+      {"SELECT grad(x * 'a)', x) FROM t", "SELECT ('a)') FROM t"},
+      {"SELECT \xC3\xA9, grad(x * x, x) FROM t", "SELECT \xC3\xA9, (x + x) FROM t"},
+      {"SELECT '\xE2\x82\xAC', grad(x * x, x)\nFROM t", "SELECT '\xE2\x82\xAC', (x + x)\nFROM t"},
+      {"UPDATE t SET a = grad(x * x, x)", "UPDATE t SET a = (x + x)"},
+      {"INSERT INTO u SELECT grad(x * 3, x) FROM t", "INSERT INTO u SELECT (3) FROM t"},
+      {"SELECT a FROM t WHERE b > grad(x * x, x)", "SELECT a FROM t WHERE b > (x + x)"},
+      {"SELECT (SELECT grad(x * x, x) FROM t) FROM u", "SELECT (SELECT (x + x) FROM t) FROM u"},
+      {"SELECT grad(y, y) FROM t", "SELECT (1.0) FROM t"},
+      {"SELECT grad(t.x * x, t.x) FROM t", "ambiguous column: occurrence of `x` cannot be matched "
+                                          "against differentiation variable `t.x` — fully "
+                                          "qualify it"},
+      {"SELECT jvp(x * x, x, 2 * dx) FROM t", "SELECT (2 * dx * x + x * (2 * dx)) FROM t"},
+  };
+  for (const RewriteCase& c : cases) EXPECT_EQ(rewritten(c.input), c.output) << c.input;
+}
+
+TEST(RewriteSql, TextsWithoutMarkersComeBackByteIdentical) {
+  const char* texts[] = {
+      "",
+      "   ",
+      "SELECT gradient(x) FROM t",
+      "this is not SQL at all (((",
+      "SELECT 'grad(' FROM t",
+      "SELECT x /* grad(x, x) */ FROM t",
+      "SELECT x -- grad(x, x)\nFROM   t",
+      "SELECT \"grad(\" FROM t",
+      "-- grad(x, x)",
+      "/* grad(x, x) */ ;",
+      "SELECT * FROM grad(c, t.x)",
+      "SELECT s.grad(x, x)   FROM t",
+      "SELECT \"grad\"(x, x)  FROM t",  // the quote hides the call from the pre-scan
+      "SELECT grad FROM t WHERE 'jvp(' <> ''",
+  };
+  for (const char* text : texts) EXPECT_EQ(rewritten(text), text) << text;
+}
+
+TEST(RewriteSql, SyntaxErrorsAfterThePrescan) {
+  auto result = Kiv().rewrite_sql("SELECT 'grad(' FROM", generic());
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().kind, CoreErrorKind::Parse);
+  EXPECT_TRUE(result.error().message.starts_with("failed to parse SQL: ")) << result.error().message;
+
+  auto unterminated = Kiv().rewrite_sql("SELECT grad(x, x) FROM t WHERE a = 'open", generic());
+  ASSERT_FALSE(unterminated);
+  EXPECT_EQ(unterminated.error().kind, CoreErrorKind::Parse);
+}
+
+struct RefusalCase {
+  const char* input;
+  CoreErrorKind kind;
+  std::string message;
+};
+
+TEST(RewriteSql, Refusals) {
+  using K = CoreErrorKind;
+  const std::string boundary_tail =
+      "` is a computed select-list alias of a CTE/derived table used as a non-differentiation "
+      "term; grad does not see through the projection boundary — differentiate inside that CTE "
+      "instead";
+  const RefusalCase cases[] = {
+      {"SELECT grad(x) FROM t", K::InvalidMarker, "grad(expr, column) expects 2 arguments, got 1"},
+      {"SELECT grad() FROM t", K::InvalidMarker, "grad(expr, column) expects 2 arguments, got 0"},
+      {"SELECT grad(x, x, x) FROM t", K::InvalidMarker,
+       "grad(expr, column) expects 2 arguments, got 3"},
+      {"SELECT jvp(x, x) FROM t", K::InvalidMarker,
+       "jvp(expr, column, tangent) expects 3 arguments, got 2"},
+      {"SELECT grad(x, y => x) FROM t", K::InvalidMarker, "marker call has non-positional arguments"},
+      {"SELECT grad(*) FROM t", K::InvalidMarker, "marker call has non-positional arguments"},
+      {"SELECT grad(x, x + 1) FROM t", K::InvalidMarker,
+       "grad(): the differentiation variable must be a bare column, but got `x + 1`. "
+       "Differentiate with respect to a single column (e.g. `grad(x * y, x)`), not an "
+       "expression like `x + y`"},
+      {"SELECT JVP(x, 2, 1) FROM t", K::InvalidMarker,
+       "jvp(): the differentiation variable must be a bare column, but got `2`. Differentiate "
+       "with respect to a single column (e.g. `jvp(x * y, x)`), not an expression like `x + y`"},
+      {"SELECT grad(x, t.x) FROM t", K::AmbiguousColumn,
+       "occurrence of `x` cannot be matched against differentiation variable `t.x` — fully "
+       "qualify it"},
+      {"SELECT jvp(t.x, x, 1) FROM t", K::AmbiguousColumn,
+       "occurrence of `t.x` cannot be matched against seeded column `x` — fully qualify it"},
+      {"SELECT grad(foo(x), x) FROM t", K::NotImplemented,
+       "no differentiation rule for function `foo`. " + std::string(RULES_SUMMARY) +
+           ". Register a custom rule with `Kiv::register(\"foo\", ...)`"},
+      // Projection boundaries.
+      {"WITH c AS (SELECT x * 2 AS y FROM t) SELECT grad(y * x, x) FROM c", K::ProjectionBoundary,
+       "`y" + boundary_tail},
+      {"WITH c AS (SELECT x * 2 AS y FROM t) SELECT grad(y * x) FROM c", K::ProjectionBoundary,
+       "`y" + boundary_tail},
+      {"WITH c AS (SELECT x * 2 AS Y FROM t) SELECT grad(c.\"y\" * x, x) FROM c",
+       K::ProjectionBoundary, "`c.\"y\"" + boundary_tail},
+      {"SELECT x * 2 AS y FROM t; SELECT grad(y * z, z) FROM u", K::ProjectionBoundary,
+       "`y" + boundary_tail},
+      {"SELECT grad(total * x, x) FROM (SELECT a + 1 AS Total FROM t) d", K::ProjectionBoundary,
+       "`total" + boundary_tail},
+      {"SELECT grad((SELECT max(y) FROM u) * x, x) FROM (SELECT a + 1 AS y FROM t) d",
+       K::ProjectionBoundary, "`y" + boundary_tail},
+      // Inner markers are rewritten first, also inside a subquery.
+      {"SELECT grad(x * (SELECT grad(y * y, y) FROM u), x) FROM t", K::NotImplemented,
+       "this expression cannot be differentiated: `(SELECT (y + y) FROM u)`. " +
+           std::string(RULES_SUMMARY) +
+           "; CASE, comparisons, subqueries, window functions, and string/temporal expressions "
+           "are not differentiable"},
+      // A failing inner marker fails the outer one; the first failure wins.
+      {"SELECT grad(grad(x), x), grad(x, 1) FROM t", K::InvalidMarker,
+       "grad(expr, column) expects 2 arguments, got 1"},
+      {"SELECT grad(x, 1), grad(x) FROM t", K::InvalidMarker,
+       "grad(): the differentiation variable must be a bare column, but got `1`. Differentiate "
+       "with respect to a single column (e.g. `grad(x * y, x)`), not an expression like `x + y`"},
+  };
+  for (const RefusalCase& c : cases) {
+    auto result = Kiv().rewrite_sql(c.input, generic());
+    ASSERT_FALSE(result) << c.input << " gave " << *result;
+    EXPECT_EQ(result.error().kind, c.kind) << c.input;
+    EXPECT_EQ(result.error().message, c.message) << c.input;
+  }
+}
+
+TEST(RewriteSql, ProjectionBoundaryAllowances) {
+  const RewriteCase cases[] = {
+      // The variable's own column name is skipped.
+      {"WITH c AS (SELECT x * 2 AS y FROM t) SELECT grad(y, y) FROM c",
+       "WITH c AS (SELECT x * 2 AS y FROM t) SELECT (1.0) FROM c"},
+      {"WITH c AS (SELECT x * 2 AS y FROM t) SELECT grad(y * 2, y) FROM c",
+       "WITH c AS (SELECT x * 2 AS y FROM t) SELECT (2) FROM c"},
+      // A renamed column is no computed value.
+      {"WITH c AS (SELECT x AS z FROM t) SELECT grad(z * x, x) FROM c",
+       "WITH c AS (SELECT x AS z FROM t) SELECT (z) FROM c"},
+      // Only the (scope, alias) pair counts for a qualified occurrence.
+      {"WITH c AS (SELECT x * 2 AS y FROM t) SELECT grad(d.y * x, x) FROM c, d",
+       "WITH c AS (SELECT x * 2 AS y FROM t) SELECT (d.y) FROM c, d"},
+      // Subqueries in expressions contribute no aliases.
+      {"SELECT grad(y * x, x) FROM t WHERE a IN (SELECT b + 1 AS y FROM u)",
+       "SELECT (y) FROM t WHERE a IN (SELECT b + 1 AS y FROM u)"},
+      // Statements other than queries and INSERT contribute none either.
+      {"CREATE VIEW v AS SELECT a + 1 AS y FROM t; SELECT grad(y * x, x) FROM t",
+       "CREATE VIEW v AS SELECT a + 1 AS y FROM t; SELECT (y) FROM t"},
+  };
+  for (const RewriteCase& c : cases) EXPECT_EQ(rewritten(c.input), c.output) << c.input;
+}
+
+std::vector<kivsql::Statement> statements(std::string_view text) {
+  auto parsed = kivsql::parse_statements(text, generic());
+  EXPECT_TRUE(parsed) << parsed.error().message;
+  return parsed ? std::move(*parsed) : std::vector<kivsql::Statement>{};
+}
+
+TEST(ScopeAliases, Collected) {
+  using Pair = std::pair<std::string, std::string>;
+  struct Case {
+    const char* text;
+    std::unordered_set<std::string> names;
+    std::set<Pair> qualified;
+  };
+  const Case cases[] = {
+      {"WITH c AS (SELECT x * 2 AS y, x AS z FROM t) SELECT y FROM c", {"y"}, {{"c", "y"}}},
+      {"SELECT a + 1 AS Total FROM t", {"total"}, {}},
+      {"SELECT a FROM (SELECT a + 1 AS b FROM t)", {"b"}, {}},
+      {"SELECT a FROM (SELECT a + 1 AS b FROM t) AS D", {"b"}, {{"d", "b"}}},
+      {"SELECT a FROM t JOIN (SELECT f(a) AS b FROM t) AS j ON TRUE", {"b"}, {{"j", "b"}}},
+      {"WITH C1 AS (SELECT 1 AS one UNION SELECT 2 AS two) SELECT 3 AS three FROM C1",
+       {"one", "two", "three"},
+       {{"c1", "one"}, {"c1", "two"}}},
+      {"WITH c AS (WITH d AS (SELECT 1 AS k) SELECT 2 AS m FROM d) SELECT 1",
+       {"k", "m"},
+       {{"d", "k"}, {"c", "m"}}},
+      {"SELECT (x) AS y, t.x AS w, -x AS v FROM t", {"v"}, {}},
+      {"INSERT INTO u SELECT a * 2 AS b FROM t", {"b"}, {}},
+      {"UPDATE t SET a = 1 WHERE b IN (SELECT c + 1 AS d FROM u)", {}, {}},
+      {"SELECT a FROM t WHERE b IN (SELECT c + 1 AS d FROM u)", {}, {}},
+      {"SELECT a FROM (t JOIN (SELECT 1 AS b) s ON TRUE)", {}, {}},
+      {"(SELECT 1 AS a) UNION ALL (SELECT 2 AS b)", {"a", "b"}, {}},
+      {"VALUES (1, 2)", {}, {}},
+  };
+  for (const Case& c : cases) {
+    ScopeAliases aliases = collect_scope_aliases(statements(c.text));
+    EXPECT_EQ(aliases.names, c.names) << c.text;
+    EXPECT_EQ(aliases.qualified, c.qualified) << c.text;
+  }
+}
+
+std::vector<std::string> outermost_markers(std::string_view text) {
+  std::vector<MarkerOccurrence> found;
+  for (const kivsql::Statement& s : statements(text)) collect_markers(s, found);
+  std::vector<std::string> printed;
+  for (const MarkerOccurrence& m : found) printed.push_back(sql(m.call));
+  return printed;
+}
+
+TEST(CollectMarkers, OnlyOutermostCalls) {
+  using List = std::vector<std::string>;
+  EXPECT_EQ(outermost_markers("SELECT grad(grad(x * x, x), x) FROM t"),
+            List{"grad(grad(x * x, x), x)"});
+  EXPECT_EQ(outermost_markers("SELECT grad(x * (SELECT jvp(y, y, 1) FROM u), x), jvp(a, a, b) FROM t"),
+            List({"grad(x * (SELECT jvp(y, y, 1) FROM u), x)", "jvp(a, a, b)"}));
+  EXPECT_EQ(outermost_markers("SELECT f(grad(x, x)) FROM t; SELECT 1; SELECT Jvp(x, x, 2)"),
+            List({"grad(x, x)", "Jvp(x, x, 2)"}));
+  EXPECT_EQ(outermost_markers("SELECT * FROM grad(c, t.x)"), List{});
+  EXPECT_EQ(outermost_markers("SELECT s.grad(x, x), gradient(x) FROM t"), List{});
+}
+
+TEST(CollectMarkers, SpansStartAtTheName) {
+  std::vector<MarkerOccurrence> found;
+  for (const kivsql::Statement& s : statements("SELECT 1,\n  \"GRAD\"(x, x)")) collect_markers(s, found);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].span.start, (kivsql::Location{2, 3}));
+}
+
+TEST(MarkerKind, Names) {
+  EXPECT_EQ(marker_kind(kivsql::make_object_name("grad")), MarkerKind::Grad);
+  EXPECT_EQ(marker_kind(kivsql::make_object_name("GrAd")), MarkerKind::Grad);
+  EXPECT_EQ(marker_kind(kivsql::make_object_name("JVP")), MarkerKind::Jvp);
+  EXPECT_EQ(marker_kind(kivsql::ObjectName{{kivsql::make_ident("Grad", kivsql::QuoteStyle::Double)}}),
+            MarkerKind::Grad);
+  EXPECT_EQ(marker_kind(kivsql::ObjectName{{kivsql::make_ident("s"), kivsql::make_ident("grad")}}),
+            std::nullopt);
+  EXPECT_EQ(marker_kind(kivsql::make_object_name("gradient")), std::nullopt);
+}
+
+struct CallEndCase {
+  const char* text;
+  kivsql::Location start;
+  std::optional<std::size_t> end;  // byte offset just past the closing parenthesis
+};
+
+TEST(MarkerByteRange, FindsTheClosingParenthesis) {
+  const CallEndCase cases[] = {
+      {"grad(x, x)", {1, 1}, 10},
+      {"SELECT grad(f(x), (x)) + 1", {1, 8}, 22},
+      {"SELECT grad(x /* ) */, ')' , x) FROM t", {1, 8}, 31},
+      {"abc\ngrad(\n x,\n x\n)", {2, 1}, 18},
+      {"\xC3\xA9 grad(x, x)", {1, 3}, 13},
+      {"SELECT f(x), grad(x, x)", {1, 14}, 23},
+      {"SELECT grad", {1, 8}, std::nullopt},
+      {"SELECT grad(x", {1, 8}, std::nullopt},
+      {"SELECT ) grad(x)", {1, 8}, std::nullopt},
+      {"SELECT grad(x)", {1, 99}, std::nullopt},
+  };
+  for (const CallEndCase& c : cases) {
+    auto tokens = kivsql::tokenize(c.text, generic());
+    ASSERT_TRUE(tokens) << c.text;
+    CoreResult<ByteRange> range = marker_byte_range(c.text, *tokens, c.start);
+    if (c.end) {
+      ASSERT_TRUE(range) << c.text << ": " << range.error().to_string();
+      EXPECT_EQ(range->end, *c.end) << c.text;
+    } else {
+      EXPECT_FALSE(range) << c.text;
+    }
+  }
+}
+
+TEST(MarkerByteRange, InternalErrors) {
+  auto tokens = kivsql::tokenize("SELECT grad(x", generic());
+  ASSERT_TRUE(tokens);
+  EXPECT_EQ(marker_byte_range("SELECT grad(x", *tokens, {3, 1}).error().to_string(),
+            "internal error: marker span start out of range");
+  EXPECT_EQ(marker_byte_range("SELECT grad(x", *tokens, {1, 8}).error().to_string(),
+            "internal error: could not locate the marker call's closing parenthesis");
+  // Tokens of another text: the closing token sits past the end of this one.
+  auto longer = kivsql::tokenize("SELECT grad(x,            x)", generic());
+  ASSERT_TRUE(longer);
+  EXPECT_EQ(marker_byte_range("SELECT grad(x", *longer, {1, 8}).error().to_string(),
+            "internal error: marker span end out of range");
+}
+
+TEST(ApplyEdits, FromTheEndBackwards) {
+  std::vector<MarkerEdit> edits = {
+      {"aa", "(1)", 0, 2, MarkerKind::Grad},
+      {"cc", "(333)", 7, 9, MarkerKind::Jvp},
+      {"", "<", 4, 4, MarkerKind::Grad},
+  };
+  EXPECT_EQ(apply_edits("aa, b, cc; d", edits), "(1), <b, (333); d");
+  EXPECT_EQ(apply_edits("unchanged", {}), "unchanged");
+}
+
+TEST(RewriteByPrinting, StatementsPrintedAfreshAndJoined) {
+  Kiv kiv;
+  std::vector<kivsql::Statement> parsed =
+      statements("select grad(x * x, x)  from t -- gone\n; SELECT 1;");
+  ScopeAliases aliases = collect_scope_aliases(parsed);
+  RewriteEnv env{kiv, aliases, kiv.folding()};
+  CoreResult<RewriteOutcome> outcome = rewrite_by_printing(parsed, env);
+  ASSERT_TRUE(outcome);
+  const auto* text = std::get_if<RewriteOutcome::Text>(&outcome->value);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->text, "SELECT (x + x) FROM t; SELECT 1");
+
+  std::vector<kivsql::Statement> failing = statements("SELECT grad(x) FROM t");
+  EXPECT_EQ(rewrite_by_printing(failing, env).error().to_string(),
+            "invalid marker call: grad(expr, column) expects 2 arguments, got 1");
+}
+
+TEST(RewriteMarkers, OutcomesAndEdits) {
+  Kiv kiv;
+  auto none = rewrite_markers("SELECT 1", generic(), kiv.folding(), kiv);
+  ASSERT_TRUE(none);
+  EXPECT_TRUE(std::holds_alternative<RewriteOutcome::Unchanged>(none->value));
+  auto only_comments = rewrite_markers("/* grad(x, x) */ -- jvp(", generic(), kiv.folding(), kiv);
+  ASSERT_TRUE(only_comments);
+  EXPECT_TRUE(std::holds_alternative<RewriteOutcome::Unchanged>(only_comments->value));
+
+  std::string text = "SELECT a,\n grad(x * x,\n x), JVP(y, y, 2) FROM t";
+  auto outcome = rewrite_markers(text, generic(), kiv.folding(), kiv);
+  ASSERT_TRUE(outcome);
+  const auto* found = std::get_if<RewriteOutcome::Edits>(&outcome->value);
+  ASSERT_NE(found, nullptr);
+  const std::vector<MarkerEdit>* edits = &found->edits;
+  ASSERT_EQ(edits->size(), 2u);
+  EXPECT_EQ((*edits)[0].source_text, "grad(x * x,\n x)");
+  EXPECT_EQ((*edits)[0].replacement, "(x + x)");
+  EXPECT_EQ((*edits)[0].start, 11u);
+  EXPECT_EQ((*edits)[0].end, 26u);
+  EXPECT_EQ((*edits)[0].kind, MarkerKind::Grad);
+  EXPECT_EQ((*edits)[1].source_text, "JVP(y, y, 2)");
+  EXPECT_EQ((*edits)[1].replacement, "(2)");
+  EXPECT_EQ((*edits)[1].kind, MarkerKind::Jvp);
+}
+
+TEST(RewriteSql, FoldingOfTheDifferentiator) {
+  Kiv upper = Kiv::with_folding(IdentifierFolding::UpperUnquoted);
+  EXPECT_EQ(rewritten("SELECT grad(\"X\" * x, x) FROM t", upper), "SELECT (x + \"X\") FROM t");
+  EXPECT_EQ(rewritten("SELECT grad(\"X\" * x, x) FROM t"), "SELECT (\"X\") FROM t");
+}
+
+TEST(RewriteSql, LongChainsInsideMarkers) {
+  std::string text = "SELECT grad(x";
+  for (int i = 1; i < 100000; ++i) text += " + x";
+  text += ", x) FROM t";
+  auto result = Kiv().rewrite_sql(text, generic());
+  ASSERT_TRUE(result) << result.error().to_string();
+  EXPECT_TRUE(result->starts_with("SELECT (1.0 + 1.0 + "));
+  EXPECT_TRUE(result->ends_with(" + 1.0) FROM t"));
+}
+
+}  // namespace
+}  // namespace kiv_core
