@@ -362,6 +362,28 @@ TEST(RewriteSql, FoldingOfTheDifferentiator) {
   EXPECT_EQ(rewritten("SELECT grad(\"X\" * x, x) FROM t"), "SELECT (\"X\") FROM t");
 }
 
+TEST(RewriteSql, DialectsQuoteAndCommentInTheirOwnWays) {
+  struct Case {
+    kivsql::DialectId dialect;
+    const char* input;
+    const char* output;
+  };
+  const Case cases[] = {
+      {kivsql::DialectId::MySql, "SELECT grad(`x` * x, x) FROM t # grad(\n",
+       "SELECT (x + `x`) FROM t # grad(\n"},
+      {kivsql::DialectId::PostgreSql, "SELECT grad(x::real * x, x), $$grad($$ FROM t",
+       "SELECT (x + x::REAL), $$grad($$ FROM t"},
+      {kivsql::DialectId::MsSql, "SELECT grad([Price] * 2, t.[Price]) FROM t",
+       "ambiguous column: occurrence of `[Price]` cannot be matched against differentiation "
+       "variable `t.[Price]` — fully qualify it"},
+      {kivsql::DialectId::BigQuery, "SELECT grad(x * \"grad(\", x) FROM t",
+       "SELECT (\"grad(\") FROM t"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(shown(Kiv().rewrite_sql(c.input, kivsql::dialect_by_id(c.dialect))), c.output)
+        << c.input;
+}
+
 TEST(RewriteSql, LongChainsInsideMarkers) {
   std::string text = "SELECT grad(x";
   for (int i = 1; i < 100000; ++i) text += " + x";
