@@ -1,8 +1,7 @@
 #include "kiv_core/col_ref.h"
 
-#include "message.h"
-
 #include "kivsql/printer.h"
+#include "message.h"
 
 namespace kiv_core {
 namespace {
@@ -30,12 +29,14 @@ std::optional<ColRef> column_ref(const kivsql::Expr& expr) {
 std::string bare_column_message(std::string_view name, std::string_view printed) {
   return fill(
       "{}(): the differentiation variable must be a bare column, but got `{}`. Differentiate "
-      "with respect to a single column (e.g. `{}(x * y, x)`), not an expression like `x + y`", {name, printed, name});
+      "with respect to a single column (e.g. `{}(x * y, x)`), not an expression like `x + y`",
+      {name, printed, name});
 }
 
 CoreResult<ColRef> bare_column(std::string_view name, const kivsql::Expr& expr) {
   if (auto ref = column_ref(expr)) return std::move(*ref);
-  return std::unexpected(CoreError::invalid_marker(bare_column_message(name, kivsql::to_sql(expr))));
+  return std::unexpected(
+      CoreError::invalid_marker(bare_column_message(name, kivsql::to_sql(expr))));
 }
 
 ColumnMatch match_column(const ColRef& occurrence, const ColRef& variable,

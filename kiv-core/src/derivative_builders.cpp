@@ -2,12 +2,12 @@
 
 #include <charconv>
 #include <cmath>
-#include "message.h"
 #include <limits>
 #include <string>
 #include <utility>
 
 #include "kiv_core/numeric_type.h"
+#include "message.h"
 
 namespace kiv_core {
 namespace {
@@ -109,9 +109,11 @@ std::string positional_text(double x) {
   if (exponent_text.front() == '+') exponent_text.remove_prefix(1);
   std::from_chars(exponent_text.data(), exponent_text.data() + exponent_text.size(), exponent);
 
-  if (exponent < 0) return "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+  if (exponent < 0)
+    return "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
   auto integer_digits = static_cast<std::size_t>(exponent) + 1;
-  if (digits.size() <= integer_digits) return digits + std::string(integer_digits - digits.size(), '0');
+  if (digits.size() <= integer_digits)
+    return digits + std::string(integer_digits - digits.size(), '0');
   return digits.substr(0, integer_digits) + "." + digits.substr(integer_digits);
 }
 

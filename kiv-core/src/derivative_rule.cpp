@@ -29,7 +29,8 @@ using Builder = Expr (*)(const Expr& u);
 constexpr std::pair<std::string_view, Builder> kBuiltinRules[] = {
     {"sin", [](const Expr& u) { return call1("cos", u); }},
     {"cos", [](const Expr& u) { return neg_expr(call1("sin", u)); }},
-    {"tan", [](const Expr& u) { return div_expr(one(), mul_expr(call1("cos", u), call1("cos", u))); }},
+    {"tan",
+     [](const Expr& u) { return div_expr(one(), mul_expr(call1("cos", u), call1("cos", u))); }},
     {"asin", [](const Expr& u) { return inverse_sqrt_one_minus_square(u); }},
     {"acos", [](const Expr& u) { return neg_expr(inverse_sqrt_one_minus_square(u)); }},
     {"atan", [](const Expr& u) { return div_expr(one(), add_expr(one(), mul_expr(u, u))); }},
@@ -37,10 +38,14 @@ constexpr std::pair<std::string_view, Builder> kBuiltinRules[] = {
     {"ln", [](const Expr& u) { return div_expr(one(), u); }},
     {"log2", [](const Expr& u) { return div_expr(one(), mul_expr(u, float_literal(kLn2))); }},
     {"log10", [](const Expr& u) { return div_expr(one(), mul_expr(u, float_literal(kLn10))); }},
-    {"sqrt", [](const Expr& u) { return div_expr(one(), mul_expr(float_literal(2.0), call1("sqrt", u))); }},
+    {"sqrt",
+     [](const Expr& u) { return div_expr(one(), mul_expr(float_literal(2.0), call1("sqrt", u))); }},
     {"sinh", [](const Expr& u) { return call1("cosh", u); }},
     {"cosh", [](const Expr& u) { return call1("sinh", u); }},
-    {"tanh", [](const Expr& u) { return subtract_expr(one(), mul_expr(call1("tanh", u), call1("tanh", u))); }},
+    {"tanh",
+     [](const Expr& u) {
+       return subtract_expr(one(), mul_expr(call1("tanh", u), call1("tanh", u)));
+     }},
     {"abs", [](const Expr& u) { return sign_case_expr(u); }},
 };
 
@@ -52,9 +57,8 @@ DerivativeRule::DerivativeRule(DerivativeFn fn)
 RuleTable builtin_rules() {
   RuleTable rules;
   for (const auto& [name, build] : kBuiltinRules) {
-    rules.insert_or_assign(std::string(name), DerivativeRule([build](const Expr& u) -> CoreResult<Expr> {
-                             return build(u);
-                           }));
+    DerivativeRule rule([build](const Expr& u) -> CoreResult<Expr> { return build(u); });
+    rules.insert_or_assign(std::string(name), std::move(rule));
   }
   return rules;
 }

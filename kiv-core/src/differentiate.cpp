@@ -1,8 +1,8 @@
 #include "differentiate.h"
 
 #include <cmath>
-#include "message.h"
 #include <utility>
+#include <vector>
 
 #include "kiv_core/derivative_builders.h"
 #include "kiv_core/kiv.h"
@@ -10,6 +10,7 @@
 #include "kivsql/parser.h"
 #include "kivsql/printer.h"
 #include "kivsql/stack.h"
+#include "message.h"
 
 namespace kiv_core {
 
@@ -63,7 +64,8 @@ class Differentiator {
   [[gnu::noinline]] static CoreResult<Expr> refuse_expression(const Expr& e) {
     return refuse(fill(
         "this expression cannot be differentiated: `{}`. {}; CASE, comparisons, subqueries, "
-        "window functions, and string/temporal expressions are not differentiable", {kivsql::to_sql(e), RULES_SUMMARY}));
+        "window functions, and string/temporal expressions are not differentiable",
+        {kivsql::to_sql(e), RULES_SUMMARY}));
   }
 
   [[gnu::noinline]] CoreResult<Expr> differentiate_column(const Expr& e) const {
@@ -72,7 +74,8 @@ class Differentiator {
     return seed_(*ref);
   }
 
-  [[gnu::noinline]] CoreResult<Expr> differentiate_unary(const Expr& e, const kivsql::UnaryOp& unary) const {
+  [[gnu::noinline]] CoreResult<Expr> differentiate_unary(const Expr& e,
+                                                       const kivsql::UnaryOp& unary) const {
     switch (unary.op) {
       case kivsql::UnaryOperator::Plus: return derive(*unary.expr);
       case kivsql::UnaryOperator::Minus: {
@@ -120,11 +123,13 @@ class Differentiator {
     }
   }
 
-  [[gnu::noinline]] CoreResult<Expr> differentiate_call(const Expr& e, const kivsql::Function& call) const {
+  [[gnu::noinline]] CoreResult<Expr> differentiate_call(const Expr& e,
+                                                      const kivsql::Function& call) const {
     if (call.name.parts.size() != 1) {
       return refuse(fill(
           "cannot differentiate the call `{}`: only an unqualified function name has a "
-          "differentiation rule (a schema-qualified or otherwise complex name is left alone)", {kivsql::to_sql(e)}));
+          "differentiation rule (a schema-qualified or otherwise complex name is left alone)",
+          {kivsql::to_sql(e)}));
     }
     std::string name = ascii_lower(call.name.parts.front().value);
     if (!call.has_positional_args()) {
@@ -159,7 +164,8 @@ class Differentiator {
     const Expr& u = args[0].expr;
     const Expr& w = args[1].expr;
     if (std::optional<double> c = constant_value(w)) return differentiate_power_of_constant(u, *c);
-    if (std::optional<double> b = constant_value(u)) return differentiate_constant_to_power(u, w, *b);
+    if (std::optional<double> b = constant_value(u))
+      return differentiate_constant_to_power(u, w, *b);
     return refuse(
         "cannot differentiate `power(base, exponent)` when both the base and the exponent "
         "depend on the differentiation variable; kiv handles it only when one side is a "
@@ -214,7 +220,8 @@ class Differentiator {
       case NumericClass::NonNumeric:
         break;
     }
-    return refuse(fill("differentiation through a cast to non-numeric type `{}` is not supported", {kivsql::to_sql(cast.type)}));
+    return refuse(fill("differentiation through a cast to non-numeric type `{}` is not supported",
+                       {kivsql::to_sql(cast.type)}));
   }
 
   const Seed& seed_;
@@ -244,7 +251,8 @@ Seed jvp_seed(std::vector<SeededColumn> columns, IdentifierFolding folding) {
         case ColumnMatch::NoMatch: continue;
         case ColumnMatch::Ambiguous:
           return std::unexpected(CoreError::ambiguous_column(fill(
-              "occurrence of `{}` cannot be matched against seeded column `{}` — fully qualify it", {to_string(occurrence), to_string(seeded.column)})));
+              "occurrence of `{}` cannot be matched against seeded column `{}` — fully qualify it",
+              {to_string(occurrence), to_string(seeded.column)})));
       }
     }
     return zero();

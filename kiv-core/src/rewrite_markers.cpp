@@ -180,7 +180,8 @@ std::string apply_edits(std::string_view text, std::vector<MarkerEdit> edits) {
   std::stable_sort(edits.begin(), edits.end(),
                    [](const MarkerEdit& a, const MarkerEdit& b) { return a.start > b.start; });
   std::string out(text);
-  for (const MarkerEdit& edit : edits) out.replace(edit.start, edit.end - edit.start, edit.replacement);
+  for (const MarkerEdit& edit : edits)
+    out.replace(edit.start, edit.end - edit.start, edit.replacement);
   return out;
 }
 
