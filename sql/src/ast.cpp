@@ -18,10 +18,13 @@ Node copy_guarded(const Node& node) {
   return run_with_sufficient_stack([&]() -> Node { return node; });
 }
 
-// Moves the children out and destroys them on a sufficient stack; what stays
-// behind in `node` is a moved-from shell whose destruction does not recurse.
+// With stack to spare, the caller destroys `node` as usual (each child level
+// checks again). Otherwise the children move out and are destroyed on a fresh
+// segment; what stays behind is a moved-from shell that does not recurse.
 template <class Node>
 void destroy_guarded(Node& node) {
+  if (remaining_stack() >= kStackRedZone) [[likely]]
+    return;
   run_with_sufficient_stack([&] { Node doomed(std::move(node)); });
 }
 
@@ -40,7 +43,7 @@ Expr& Expr::operator=(Expr&& other) noexcept {
   // `other` may be a child of this node: move it out before the old tree goes.
   Expr incoming(std::move(other));
   if (!is_leaf()) destroy_guarded(node);
-  node = std::move(incoming.node);
+  node = std::move(incoming.node);  // destroys what is left of the old tree
   return *this;
 }
 

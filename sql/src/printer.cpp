@@ -262,7 +262,7 @@ class Printer {
     if (const auto* v = e.as<Value>()) return value(*v);
     if (const auto* c = e.as<CompoundIdentifier>()) return idents_dotted(c->parts);
     if (const auto* t = e.as<TypedString>()) {
-      data_type(t->type);
+      data_type(*t->type);
       out_ += ' ';
       value(t->value);
     }
@@ -279,7 +279,7 @@ class Printer {
   void print(const CompoundIdentifier& c) { idents_dotted(c.parts); }
   void print(const Value& v) { value(v); }
   void print(const TypedString& t) {
-    data_type(t.type);
+    data_type(*t.type);
     out_ += ' ';
     value(t.value);
   }

@@ -39,7 +39,7 @@ struct CompoundIdentifier {
 
 // DATE '2020-01-01', TIMESTAMP '...': a type name before a string literal.
 struct TypedString {
-  DataType type;
+  Box<DataType> type;  // boxed: it is rare, and would make every Expr larger
   Value value;
   friend bool operator==(const TypedString&, const TypedString&) = default;
 };
