@@ -31,28 +31,24 @@ DepthGuard::DepthGuard(Parser& parser) : parser_(parser) {
 
 Parser::Parser(std::vector<Token> tokens, const Dialect& dialect)
     : tokens_(std::move(tokens)), dialect_(dialect) {
-  significant_.reserve(tokens_.size() / 2 + 1);
-  for (std::uint32_t i = 0; i < tokens_.size(); ++i)
-    if (!tokens_[i].is_trivia()) significant_.push_back(i);
-  if (significant_.empty() || !tokens_[significant_.back()].is(TokenKind::Eof)) {
-    // The tokenizer always ends with Eof; keep the invariant for peek().
-    tokens_.push_back(Token{});
-    significant_.push_back(static_cast<std::uint32_t>(tokens_.size() - 1));
-  }
+  // The parser never looks at whitespace or comments.
+  std::erase_if(tokens_, [](const Token& t) { return t.is_trivia(); });
+  // The tokenizer always ends with Eof; keep that invariant for peek().
+  if (tokens_.empty() || !tokens_.back().is(TokenKind::Eof)) tokens_.push_back(Token{});
 }
 
 // --- Tokens ------------------------------------------------------------------
 
 const Token& Parser::peek(std::size_t ahead) const {
   const std::size_t i = pos_ + ahead;
-  return tokens_[significant_[i < significant_.size() ? i : significant_.size() - 1]];
+  return tokens_[i < tokens_.size() ? i : tokens_.size() - 1];
 }
 
-const Token& Parser::previous() const { return tokens_[significant_[pos_ > 0 ? pos_ - 1 : 0]]; }
+const Token& Parser::previous() const { return tokens_[pos_ > 0 ? pos_ - 1 : 0]; }
 
 const Token& Parser::advance() {
-  const Token& t = peek();
-  if (pos_ + 1 < significant_.size()) ++pos_;
+  const Token& t = tokens_[pos_];
+  if (pos_ + 1 < tokens_.size()) ++pos_;
   return t;
 }
 

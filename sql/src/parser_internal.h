@@ -46,8 +46,7 @@ class Parser {
  private:
   friend class DepthGuard;
 
-  std::vector<Token> tokens_;
-  std::vector<std::uint32_t> significant_;  // indices of non-trivia tokens; last is Eof
+  std::vector<Token> tokens_;  // without whitespace and comments; the last is Eof
   std::size_t pos_ = 0;
   const Dialect& dialect_;
   int depth_ = 0;
