@@ -394,5 +394,14 @@ TEST(RewriteSql, LongChainsInsideMarkers) {
   EXPECT_TRUE(result->ends_with(" + 1.0) FROM t"));
 }
 
+TEST(RewriteSql, LongUnionChains) {
+  std::string text = "SELECT grad(x * x, x) AS g FROM t";
+  for (int i = 0; i < 100000; ++i) text += " UNION ALL SELECT x + 1 AS g FROM t";
+  auto result = Kiv().rewrite_sql(text, generic());
+  ASSERT_TRUE(result) << result.error().to_string();
+  EXPECT_TRUE(result->starts_with("SELECT (x + x) AS g FROM t UNION ALL SELECT x + 1 AS g"));
+  EXPECT_EQ(result->size(), text.size() - std::string_view("grad(x * x, x)").size() + 7);
+}
+
 }  // namespace
 }  // namespace kiv_core
