@@ -1,0 +1,62 @@
+// Checking elementwise derivatives against central finite differences.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <vector>
+
+#include "expression_evaluator.h"
+#include "kiv_ad/elementwise.h"
+
+namespace kiv_ad::testing {
+
+// Each carried column's derivative (0 where no pair is given) evaluated at
+// `row` agrees with the central difference of the expression there. Points
+// where the expression is NULL nearby are passed over.
+inline ::testing::AssertionResult matches_finite_differences(const substrait::Expression& expression,
+                                                             const std::vector<ColumnDerivative>& derivatives,
+                                                             const std::set<std::size_t>& carried, const Row& row,
+                                                             const FunctionRegistry& registry,
+                                                             double tolerance = 1e-5) {
+  Evaluator evaluate(registry);
+  evaluate.freeze_stopped_values_at(&row);
+  std::size_t previous = 0;
+  for (std::size_t i = 0; i < derivatives.size(); ++i) {
+    const std::size_t column = derivatives[i].column;
+    if (!carried.contains(column)) return ::testing::AssertionFailure() << "a derivative for column " << column;
+    if (i > 0 && column <= previous) return ::testing::AssertionFailure() << "columns out of order at " << column;
+    previous = column;
+  }
+  if (!evaluate(expression, row)) return ::testing::AssertionSuccess();
+  for (const std::size_t column : carried) {
+    const double x = *row.at(column);
+    const double h = 1e-6 * std::max(1.0, std::fabs(x));
+    Row up = row, down = row;
+    up[column] = x + h;
+    down[column] = x - h;
+    const Value above = evaluate(expression, up);
+    const Value below = evaluate(expression, down);
+    if (!above || !below) continue;
+    const double numeric = (*above - *below) / (2 * h);
+    double symbolic = 0;
+    for (const ColumnDerivative& derivative : derivatives) {
+      if (derivative.column != column) continue;
+      const Value value = evaluate(derivative.derivative, row);
+      if (!value) {
+        return ::testing::AssertionFailure() << "the derivative for column " << column << " is NULL: "
+                                             << derivative.derivative.ShortDebugString();
+      }
+      symbolic = *value;
+    }
+    if (std::fabs(symbolic - numeric) > tolerance * std::max(1.0, std::fabs(numeric))) {
+      return ::testing::AssertionFailure() << "column " << column << ": derivative " << symbolic
+                                           << ", finite difference " << numeric;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+}  // namespace kiv_ad::testing
