@@ -49,7 +49,12 @@ TEST(RunWithSufficientStack, FreesEverySegment) {
         peak_mappings = mapping_count();
         return 0;
       }
-      return run_with_sufficient_stack([&] { return n + sum(n - 1); });
+      // The live buffer keeps the optimiser from turning the recursion into
+      // a loop, so the descent really consumes stack.
+      volatile char pad[64] = {};
+      pad[n % 64] = 1;
+      const std::uint64_t below = run_with_sufficient_stack([&] { return sum(n - 1); });
+      return n + below + pad[n % 64] - 1;
     }
   } walk;
   const std::size_t before = mapping_count();
@@ -124,7 +129,12 @@ TEST(RunWithSufficientStack, ExceptionsCrossManySegments) {
   struct ThrowingWalk {
     std::uint64_t sum(std::uint64_t n) {
       if (n == 0) throw std::runtime_error("bottom");
-      return run_with_sufficient_stack([&] { return n + sum(n - 1); });
+      // The live buffer keeps the optimiser from turning the recursion into
+      // a loop, so the descent really consumes stack.
+      volatile char pad[64] = {};
+      pad[n % 64] = 1;
+      const std::uint64_t below = run_with_sufficient_stack([&] { return sum(n - 1); });
+      return n + below + pad[n % 64] - 1;
     }
   } walk;
   const std::size_t before = mapping_count();
