@@ -15,7 +15,7 @@ namespace kiv_ad::testing {
 
 // Each carried column's derivative (0 where no pair is given) evaluated at
 // `row` agrees with the central difference of the expression there. Points
-// where the expression is NULL nearby are passed over.
+// where the expression is NULL nearby, or not differentiable, are passed over.
 inline ::testing::AssertionResult matches_finite_differences(const substrait::Expression& expression,
                                                              const std::vector<ColumnDerivative>& derivatives,
                                                              const std::set<std::size_t>& carried, const Row& row,
@@ -30,7 +30,10 @@ inline ::testing::AssertionResult matches_finite_differences(const substrait::Ex
     if (i > 0 && column <= previous) return ::testing::AssertionFailure() << "columns out of order at " << column;
     previous = column;
   }
-  if (!evaluate(expression, row)) return ::testing::AssertionSuccess();
+  const Value value = evaluate(expression, row);
+  if (!value) return ::testing::AssertionSuccess();
+  // Rounding in the difference grows with the size of the value.
+  const double scale = std::max({1.0, std::fabs(*value)});
   for (const std::size_t column : carried) {
     const double x = *row.at(column);
     const double h = 1e-6 * std::max(1.0, std::fabs(x));
@@ -40,6 +43,11 @@ inline ::testing::AssertionResult matches_finite_differences(const substrait::Ex
     const Value above = evaluate(expression, up);
     const Value below = evaluate(expression, down);
     if (!above || !below) continue;
+    // A kink (a tie of greatest, a branch of CASE or abs changing right at
+    // the row) has no derivative to compare with.
+    const double forward = (*above - *value) / h;
+    const double backward = (*value - *below) / h;
+    if (std::fabs(forward - backward) > 1e-3 * std::max({scale, std::fabs(forward), std::fabs(backward)})) continue;
     const double numeric = (*above - *below) / (2 * h);
     double symbolic = 0;
     for (const ColumnDerivative& derivative : derivatives) {
@@ -51,7 +59,7 @@ inline ::testing::AssertionResult matches_finite_differences(const substrait::Ex
       }
       symbolic = *value;
     }
-    if (std::fabs(symbolic - numeric) > tolerance * std::max(1.0, std::fabs(numeric))) {
+    if (std::fabs(symbolic - numeric) > tolerance * std::max(scale, std::fabs(numeric))) {
       return ::testing::AssertionFailure() << "column " << column << ": derivative " << symbolic
                                            << ", finite difference " << numeric;
     }
