@@ -113,6 +113,21 @@ TEST(ForwardProject, LiteralsAndStoppedValuesDoNotCarry) {
   EXPECT_FALSE(constant->root.inexact[3]);
 }
 
+TEST(ForwardProject, ExpressionsReadingAnInexactSubqueryAreMarked) {
+  // x * (SELECT sum(w) FROM u) and x * (SELECT max(w) FROM u)
+  const auto scalar_subquery = [](std::uint32_t measure) {
+    Expression e;
+    *e.mutable_subquery()->mutable_scalar()->mutable_input() =
+        aggregate(read({"u"}, testing::schema({{"w", testing::fp64_type()}})), {}, {{measure, {field(0)}}});
+    return e;
+  };
+  Rel scaled = project(table_t(), {call(0, {field(1), scalar_subquery(1)}), call(0, {field(1), scalar_subquery(2)})});
+  const auto analysis = analyse(plan_of(scaled, {"multiply", "sum", "max"}), {{"t", "x"}});
+  ASSERT_TRUE(analysis) << analysis.error().text();
+  EXPECT_EQ(analysis->root.inexact, (std::vector<bool>{false, false, false, true, false}));
+  EXPECT_EQ(analysis->root.carries, (std::vector<bool>{false, true, false, true, true}));
+}
+
 TEST(ForwardProject, WindowResultsRecordTheirRefusal) {
   // rank() OVER (PARTITION BY k ORDER BY x), SUM(x) OVER (PARTITION BY k),
   // each in a projection of its own.
