@@ -1,11 +1,20 @@
 // Throughput of the SQL layer on a corpus of analytic queries.
 //
-//   sql_bench [source-dir]
+//   sql_bench [source-dir]                   tokenize, parse, parse+print in MB/s
+//   sql_bench --per-statement [source-dir]   parse time of each statement
 //
 // Texts: every bench/corpus/*.sql file, read in the generic dialect, and
 // every sql/tests/corpus/<dialect>.sql file, read in its own dialect. Each
 // measurement repeats its work for a fixed time and reports the best round,
 // in MB/s of SQL text on one core.
+//
+// The per-statement mode splits each text at its top-level semicolons and
+// prints one tab-separated line per statement that parses on its own:
+//
+//   statement <dialect> <best ns per parse> <bytes> <the statement as a JSON string>
+//
+// so that another tool (bench/sql_parse_bench.py) can time a different
+// parser on exactly the same texts.
 
 #include <algorithm>
 #include <chrono>
@@ -14,9 +23,12 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kivsql/dialect.h"
+#include "kivsql/parser.h"
+#include "kivsql/printer.h"
 #include "kivsql/tokenizer.h"
 
 namespace {
@@ -72,57 +84,209 @@ double best_mb_per_s(std::size_t bytes, F&& round, double seconds = 0.5) {
   return best;
 }
 
-// Tokenizes every text `repeat` times per round so that short texts are
-// measured over a meaningful stretch.
-void bench_tokenize(const std::vector<Text>& texts) {
-  std::printf("tokenize (best round, MB/s)\n");
-  std::size_t total_bytes = 0;
-  std::size_t total_tokens = 0;
-  for (const Text& text : texts) {
-    auto tokens = kivsql::tokenize(text.sql, *text.dialect);
-    if (!tokens) {
-      std::printf("  %-36s tokenize error: %s\n", text.name.c_str(), tokens.error().message.c_str());
-      continue;
-    }
-    const int repeat = std::max<int>(1, static_cast<int>(1'000'000 / (text.sql.size() + 1)));
-    double mb_s = best_mb_per_s(text.sql.size() * static_cast<std::size_t>(repeat), [&] {
-      for (int i = 0; i < repeat; ++i) {
-        auto result = kivsql::tokenize(text.sql, *text.dialect);
-        if (!result || result->empty()) std::abort();
-      }
-    }, 0.2);
-    std::printf("  %-36s %-10s %8zu bytes %7zu tokens %9.1f MB/s\n", text.name.c_str(),
-                std::string(text.dialect->name).c_str(), text.sql.size(), tokens->size(), mb_s);
-    total_bytes += text.sql.size();
-    total_tokens += tokens->size();
-  }
+// How many times a round processes a text of `bytes` bytes, so that short
+// texts are measured over a meaningful stretch.
+int repeat_for(std::size_t bytes) {
+  return std::max<int>(1, static_cast<int>(1'000'000 / (bytes + 1)));
+}
 
-  // One large generic text: every bench corpus file, repeated to ~4 MB.
+// Every bench corpus file, repeated to about 4 MB: one large generic text.
+std::string big_generic_text(const std::vector<Text>& texts) {
   std::string big;
   for (const Text& text : texts)
-    if (text.name.starts_with("bench/")) big += text.sql + "\n";
-  if (big.empty()) return;
+    if (text.name.starts_with("bench/")) big += text.sql + "\n;\n";
+  if (big.empty()) return big;
   const std::size_t unit = big.size();
   while (big.size() < 4'000'000) big.append(big, 0, unit);
-  const auto& generic = kivsql::dialect_by_id(kivsql::DialectId::Generic);
-  double mb_s = best_mb_per_s(big.size(), [&] {
-    auto result = kivsql::tokenize(big, generic);
-    if (!result) std::abort();
+  return big;
+}
+
+bool tokenize_once(const Text& text) {
+  auto tokens = kivsql::tokenize(text.sql, *text.dialect);
+  return tokens && !tokens->empty();
+}
+
+bool parse_once(const Text& text) {
+  auto statements = kivsql::parse_statements(text.sql, *text.dialect);
+  return statements && !statements->empty();
+}
+
+bool parse_print_once(const Text& text) {
+  auto statements = kivsql::parse_statements(text.sql, *text.dialect);
+  if (!statements || statements->empty()) return false;
+  std::string out;
+  for (const kivsql::Statement& statement : *statements) {
+    kivsql::append_sql(out, statement);
+    out += ";\n";
+  }
+  return !out.empty();
+}
+
+struct Stage {
+  const char* name;
+  bool (*once)(const Text&);
+};
+
+constexpr Stage kStages[] = {
+    {"tokenize", &tokenize_once},
+    {"parse (tokenize + parse)", &parse_once},
+    {"parse + print", &parse_print_once},
+};
+
+// One stage over every text, then over the whole corpus as one round, then
+// over one large text.
+void bench_stage(const Stage& stage, const std::vector<Text>& texts) {
+  std::printf("%s (best round, MB/s)\n", stage.name);
+  std::vector<const Text*> working;
+  std::size_t corpus_bytes = 0;
+  for (const Text& text : texts) {
+    if (!stage.once(text)) {
+      std::printf("  %-36s %-10s fails: left out\n", text.name.c_str(),
+                  std::string(text.dialect->name).c_str());
+      continue;
+    }
+    const int repeat = repeat_for(text.sql.size());
+    double mb_s = best_mb_per_s(text.sql.size() * static_cast<std::size_t>(repeat), [&] {
+      for (int i = 0; i < repeat; ++i)
+        if (!stage.once(text)) std::abort();
+    }, 0.2);
+    std::printf("  %-36s %-10s %8zu bytes %9.1f MB/s\n", text.name.c_str(),
+                std::string(text.dialect->name).c_str(), text.sql.size(), mb_s);
+    working.push_back(&text);
+    corpus_bytes += text.sql.size();
+  }
+
+  const int repeat = repeat_for(corpus_bytes);
+  double corpus_mb_s = best_mb_per_s(corpus_bytes * static_cast<std::size_t>(repeat), [&] {
+    for (int i = 0; i < repeat; ++i)
+      for (const Text* text : working)
+        if (!stage.once(*text)) std::abort();
+  }, 1.0);
+  std::printf("  %-36s %-10s %8zu bytes %9.1f MB/s\n", "whole corpus", "", corpus_bytes,
+              corpus_mb_s);
+
+  const Text big{"big", &kivsql::dialect_by_id(kivsql::DialectId::Generic),
+                 big_generic_text(texts)};
+  if (big.sql.empty() || !stage.once(big)) return;
+  double big_mb_s = best_mb_per_s(big.sql.size(), [&] {
+    if (!stage.once(big)) std::abort();
   }, 1.0);
   std::printf("  %-36s %-10s %8zu bytes %9.1f MB/s\n", "bench corpus x N (one text)", "generic",
-              big.size(), mb_s);
-  std::printf("  corpus: %zu texts, %zu bytes, %zu tokens\n", texts.size(), total_bytes, total_tokens);
+              big.sql.size(), big_mb_s);
+}
+
+// --- Per-statement mode ------------------------------------------------------
+
+// The statements of a text: the stretches between top-level semicolons,
+// trimmed, leaving out those that hold only blanks and comments.
+std::vector<std::string_view> split_statements(const Text& text) {
+  std::vector<std::string_view> statements;
+  auto tokens = kivsql::tokenize(text.sql, *text.dialect);
+  if (!tokens) return statements;
+  bool substantive = false;
+  std::size_t first = 0;
+  std::size_t last = 0;
+  for (const kivsql::Token& token : *tokens) {
+    if (token.is(kivsql::TokenKind::Semicolon) || token.is(kivsql::TokenKind::Eof)) {
+      if (substantive) statements.push_back(std::string_view(text.sql).substr(first, last - first));
+      substantive = false;
+      continue;
+    }
+    if (token.is(kivsql::TokenKind::Whitespace)) continue;
+    if (!substantive) first = token.byte_begin;
+    last = token.byte_end;
+    substantive = substantive || !token.is_trivia();
+  }
+  return statements;
+}
+
+void append_json_string(std::string& out, std::string_view text) {
+  out += '"';
+  for (char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          char escaped[8];
+          std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+          out += escaped;
+        } else {
+          out += c;
+        }
+    }
+  }
+  out += '"';
+}
+
+// Best nanoseconds per parse of `sql`, over rounds of about 50 microseconds
+// for about `seconds`.
+double best_ns_per_parse(std::string_view sql, const kivsql::Dialect& dialect, double seconds) {
+  const int repeat = std::max<int>(1, static_cast<int>(20'000 / (sql.size() + 1)));
+  double best = 1e300;
+  const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+  do {
+    const auto start = Clock::now();
+    for (int i = 0; i < repeat; ++i)
+      if (!kivsql::parse_statements(sql, dialect)) std::abort();
+    const std::chrono::duration<double, std::nano> elapsed = Clock::now() - start;
+    best = std::min(best, elapsed.count() / repeat);
+  } while (Clock::now() < deadline);
+  return best;
+}
+
+void bench_per_statement(const std::vector<Text>& texts) {
+  double total_ns = 0;
+  std::size_t total_bytes = 0;
+  std::size_t count = 0;
+  for (const Text& text : texts) {
+    for (std::string_view sql : split_statements(text)) {
+      if (!kivsql::parse_statements(sql, *text.dialect)) continue;
+      double ns = best_ns_per_parse(sql, *text.dialect, 0.02);
+      std::string line = "statement\t" + std::string(text.dialect->name) + "\t";
+      char number[64];
+      std::snprintf(number, sizeof number, "%.1f\t%zu\t", ns, sql.size());
+      line += number;
+      append_json_string(line, sql);
+      std::printf("%s\n", line.c_str());
+      total_ns += ns;
+      total_bytes += sql.size();
+      ++count;
+    }
+  }
+  std::printf("# %zu statements, %zu bytes, %.1f us in all, %.2f us per statement, %.1f MB/s\n",
+              count, total_bytes, total_ns / 1e3, count ? total_ns / 1e3 / count : 0.0,
+              total_ns > 0 ? total_bytes / (total_ns / 1e9) / 1e6 : 0.0);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::filesystem::path root = argc > 1 ? argv[1] : KIV_SOURCE_DIR;
+  bool per_statement = false;
+  std::filesystem::path root = KIV_SOURCE_DIR;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (arg == "--per-statement") {
+      per_statement = true;
+    } else if (arg.starts_with("-")) {
+      std::fprintf(stderr, "usage: sql_bench [--per-statement] [source-dir]\n");
+      return 2;
+    } else {
+      root = arg;
+    }
+  }
   const std::vector<Text> texts = load_corpus(root);
   if (texts.empty()) {
     std::fprintf(stderr, "no corpus under %s\n", root.c_str());
     return 1;
   }
-  bench_tokenize(texts);
+  if (per_statement) {
+    bench_per_statement(texts);
+    return 0;
+  }
+  for (const Stage& stage : kStages) bench_stage(stage, texts);
   return 0;
 }
