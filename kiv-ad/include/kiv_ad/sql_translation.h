@@ -3,8 +3,6 @@
 #include <cstddef>
 #include <set>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "kiv_ad/ad_error.h"
@@ -38,12 +36,6 @@ struct SqlTranslation {
   const FunctionAnchors& anchors;
   ColumnPredicate carries;
   std::set<std::size_t> used_columns;  // the N of every c{N} handed out
-
-  // Every level of a deep expression asks whether its subtree folds and
-  // whether it depends on a gradient column; remembering the answers per
-  // node keeps a chain of n calls linear instead of quadratic.
-  std::unordered_set<const substrait::Expression*> unfoldable;
-  std::unordered_map<const substrait::Expression*, bool> dependence;
 };
 
 // The SQL tree of a plan expression over the placeholders above.

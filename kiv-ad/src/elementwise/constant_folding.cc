@@ -117,8 +117,9 @@ std::optional<FoldedConstant> fold_constant(const FunctionAnchors& anchors, cons
   return fold(anchors, expression, nullptr);
 }
 
-std::optional<FoldedConstant> fold_remembered(SqlTranslation& translation, const Expression& expression) {
-  return fold(translation.anchors, expression, &translation.unfoldable);
+std::optional<FoldedConstant> fold_remembered(const FunctionAnchors& anchors, const Expression& expression,
+                                              TranslationMemo& memo) {
+  return fold(anchors, expression, &memo.unfoldable);
 }
 
 }  // namespace kiv_ad

@@ -69,8 +69,9 @@ AdResult<bool> depends(const FunctionAnchors& anchors, const Expression& express
   return depends_on(anchors, expression, carries, nullptr);
 }
 
-AdResult<bool> depends_remembered(SqlTranslation& translation, const Expression& expression) {
-  return depends_on(translation.anchors, expression, translation.carries, &translation.dependence);
+AdResult<bool> depends_remembered(const FunctionAnchors& anchors, const Expression& expression,
+                                  const ColumnPredicate& carries, TranslationMemo& memo) {
+  return depends_on(anchors, expression, carries, &memo.dependence);
 }
 
 }  // namespace kiv_ad

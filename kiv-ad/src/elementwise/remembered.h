@@ -1,18 +1,30 @@
-// fold_constant and depends as one translation asks them: the answers are
-// remembered per node of the expression being translated.
+// fold_constant and depends as one translation asks them. Every level of a
+// deep expression asks whether its subtree folds and whether it depends on a
+// gradient column; remembering the answers per node keeps a chain of n calls
+// linear instead of quadratic.
 #pragma once
 
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "kiv_ad/ad_error.h"
+#include "kiv_ad/column_predicate.h"
 #include "kiv_ad/constant_folding.h"
-#include "kiv_ad/sql_translation.h"
 #include "substrait/algebra.pb.h"
 
 namespace kiv_ad {
 
-std::optional<FoldedConstant> fold_remembered(SqlTranslation& translation, const substrait::Expression& expression);
+// The answers for the nodes of one expression, which must outlive the memo.
+struct TranslationMemo {
+  std::unordered_set<const substrait::Expression*> unfoldable;
+  std::unordered_map<const substrait::Expression*, bool> dependence;
+};
 
-AdResult<bool> depends_remembered(SqlTranslation& translation, const substrait::Expression& expression);
+std::optional<FoldedConstant> fold_remembered(const FunctionAnchors& anchors, const substrait::Expression& expression,
+                                              TranslationMemo& memo);
+
+AdResult<bool> depends_remembered(const FunctionAnchors& anchors, const substrait::Expression& expression,
+                                  const ColumnPredicate& carries, TranslationMemo& memo);
 
 }  // namespace kiv_ad

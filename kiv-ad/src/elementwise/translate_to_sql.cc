@@ -69,12 +69,12 @@ class ToSql {
 
  private:
   AdResult<Expr> translate_node(const Expression& expression) {
-    if (const auto folded = fold_remembered(t_, expression)) {
+    if (const auto folded = fold_remembered(t_.anchors, expression, memo_)) {
       auto literal = kiv_core::checked_literal(folded->value);
       if (!literal) return std::unexpected(AdError::core(std::move(literal.error())));
       return std::move(*literal);
     }
-    const auto carries = depends_remembered(t_, expression);
+    const auto carries = depends_remembered(t_.anchors, expression, t_.carries, memo_);
     if (!carries) return std::unexpected(carries.error());
     if (!*carries) return opaque(expression);
     switch (expression.rex_type_case()) {
@@ -228,6 +228,7 @@ class ToSql {
   }
 
   SqlTranslation& t_;
+  TranslationMemo memo_;
 };
 
 }  // namespace

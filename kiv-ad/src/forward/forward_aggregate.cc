@@ -12,7 +12,6 @@
 #include "kiv_ad/elementwise.h"
 #include "kiv_ad/field_map.h"
 #include "kiv_ad/relation_builders.h"
-#include "kiv_ad/relation_parts.h"
 #include "kiv_ad/relation_shape.h"
 #include "kiv_ad/table_names.h"
 
