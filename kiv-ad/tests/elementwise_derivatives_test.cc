@@ -228,6 +228,17 @@ TEST_F(Derivatives, RefusalsOfHeldPartsComeFirst) {
   EXPECT_TRUE(comparison.error().message().starts_with("`gt` of a value that carries gradient")) << comparison.error().text();
 }
 
+TEST_F(Derivatives, CallsWithoutARuleAreRefusedByTheCalculusCompiler) {
+  // greatest of one argument and add of three are plain calls.
+  const auto one = program.derivatives(call1(kGreatest, field(0)), {0});
+  ASSERT_FALSE(one);
+  EXPECT_EQ(one.error().kind(), AdErrorKind::Core);
+  EXPECT_TRUE(one.error().text().starts_with("not implemented: no differentiation rule for function `greatest`"));
+  const auto three = program.derivatives(call(kAdd, {field(0), field(1), field(2)}), {0});
+  ASSERT_FALSE(three);
+  EXPECT_TRUE(three.error().text().starts_with("not implemented: no differentiation rule for `add` with 3 arguments"));
+}
+
 // Every projected expression of DataFusion's plans, against finite
 // differences at a few rows.
 struct FixtureCase {
