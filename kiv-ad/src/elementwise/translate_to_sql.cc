@@ -18,10 +18,11 @@ namespace {
 using kivsql::Expr;
 using substrait::Expression;
 
+// Comparisons and logic give booleans, which have no derivative.
 constexpr std::array<std::string_view, 13> kComparisonsAndLogic = {
-    "lt",    "gt",     "or",         "lte",         "gte",
-    "and",   "not",    "equal",      "is_null",     "not_equal",
-    "is_not_null", "is_distinct_from", "is_not_distinct_from"};
+    "lt",  "gt",  "or",    "lte",     "gte",       "and",         "not",
+    "equal", "is_null", "not_equal", "is_not_null", "is_distinct_from", "is_not_distinct_from",
+};
 
 bool is_comparison_or_logic(std::string_view key) {
   for (const std::string_view name : kComparisonsAndLogic) {
