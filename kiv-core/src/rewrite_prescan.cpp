@@ -1,5 +1,9 @@
 #include "rewrite_prescan.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 namespace kiv_core {
 namespace {
 
@@ -68,18 +72,71 @@ std::size_t utf8_length(unsigned char lead) {
   return 1;  // a stray continuation byte counts as one character
 }
 
+// Is a marker word that opens a call at `pos`?
+bool marker_at(std::string_view text, std::size_t pos) {
+  char c = lower(text[pos]);
+  if (c == 'g') return matches_word_at(text, pos, "grad") && opens_call_after(text, pos, 4);
+  if (c == 'j') return matches_word_at(text, pos, "jvp") && opens_call_after(text, pos, 3);
+  return false;
+}
+
+// Word-at-a-time search for the first letters of the marker words. Every
+// byte of a word is compared at once; a flagged byte is then checked exactly
+// by `marker_at`, so the search only has to find every g, G, j and J.
+using Word = std::uint64_t;
+
+constexpr Word broadcast(std::uint8_t byte) { return Word{0x0101010101010101u} * byte; }
+
+// Bit 7 of each byte that is zero in `v`, and no other bit. Exact: the
+// addition cannot carry from one byte into the next.
+constexpr Word zero_bytes(Word v) {
+  constexpr Word kLow7 = broadcast(0x7F);
+  return ~(((v & kLow7) + kLow7) | v | kLow7);
+}
+
+// Bit 7 of each byte that is g, G, j or J. Setting bit 5 maps G to g and J to
+// j and maps no other byte onto either.
+constexpr Word initial_bytes(Word word) {
+  const Word folded = word | broadcast(0x20);
+  return zero_bytes(folded ^ broadcast('g')) | zero_bytes(folded ^ broadcast('j'));
+}
+
+// The word at `p`, its first byte in the lowest bits.
+Word load_word(const char* p) {
+  Word word;
+  std::memcpy(&word, p, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) word = std::byteswap(word);
+  return word;
+}
+
+// Checks each flagged byte of the word that starts at `base`.
+bool marker_in_flags(std::string_view text, std::size_t base, Word flags) {
+  for (; flags != 0; flags &= flags - 1) {
+    if (marker_at(text, base + static_cast<std::size_t>(std::countr_zero(flags)) / 8))
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool marker_prescan(std::string_view text) {
   // One pass over the text, comparing case-insensitively in place instead of
-  // lower-casing a copy; both words are tried at every byte.
-  for (std::size_t pos = 0; pos < text.size(); ++pos) {
-    char c = lower(text[pos]);
-    if (c == 'g' && matches_word_at(text, pos, "grad") && opens_call_after(text, pos, 4))
-      return true;
-    if (c == 'j' && matches_word_at(text, pos, "jvp") && opens_call_after(text, pos, 3))
+  // lower-casing a copy. Most of the text holds neither initial, so it is
+  // skipped two words at a time.
+  constexpr std::size_t kStep = sizeof(Word);
+  const char* data = text.data();
+  std::size_t pos = 0;
+  for (; text.size() - pos >= 2 * kStep; pos += 2 * kStep) {
+    const Word first = initial_bytes(load_word(data + pos));
+    const Word second = initial_bytes(load_word(data + pos + kStep));
+    if ((first | second) == 0) [[likely]]
+      continue;
+    if (marker_in_flags(text, pos, first) || marker_in_flags(text, pos + kStep, second))
       return true;
   }
+  for (; pos < text.size(); ++pos)
+    if (marker_at(text, pos)) return true;
   return false;
 }
 
