@@ -7,28 +7,41 @@
 #include "kivsql/printer.h"
 
 namespace kiv_core {
+namespace {
+
+// Built once, on first use, and read-only from then on.
+const std::shared_ptr<const RuleTable>& shared_builtin_rules() {
+  static const std::shared_ptr<const RuleTable> rules =
+      std::make_shared<const RuleTable>(builtin_rules());
+  return rules;
+}
+
+}  // namespace
 
 Kiv::Kiv() : Kiv(IdentifierFolding::LowerUnquoted) {}
 
-Kiv::Kiv(IdentifierFolding folding) : rules_(builtin_rules()), folding_(folding) {}
+Kiv::Kiv(IdentifierFolding folding) : rules_(shared_builtin_rules()), folding_(folding) {}
 
 Kiv Kiv::with_folding(IdentifierFolding folding) { return Kiv(folding); }
 
 std::vector<std::string> Kiv::supported_functions() const {
   std::vector<std::string> names;
-  names.reserve(rules_.size());
-  for (const auto& entry : rules_) names.push_back(entry.first);
+  names.reserve(rules_->size());
+  for (const auto& entry : *rules_) names.push_back(entry.first);
   std::sort(names.begin(), names.end());
   return names;
 }
 
 const DerivativeRule* Kiv::find_rule(std::string_view name) const {
-  auto found = rules_.find(name);
-  return found == rules_.end() ? nullptr : &found->second;
+  auto found = rules_->find(name);
+  return found == rules_->end() ? nullptr : &found->second;
 }
 
 void Kiv::register_rule(std::string_view name, DerivativeRule rule) {
-  rules_.insert_or_assign(ascii_lower(name), std::move(rule));
+  // The table may be shared with other instances: change a copy.
+  auto own = std::make_shared<RuleTable>(*rules_);
+  own->insert_or_assign(ascii_lower(name), std::move(rule));
+  rules_ = std::move(own);
 }
 
 CoreResult<kivsql::Expr> Kiv::differentiate(const kivsql::Expr& expr,

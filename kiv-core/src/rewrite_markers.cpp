@@ -185,14 +185,22 @@ std::string apply_edits(std::string_view text, std::vector<MarkerEdit> edits) {
   return out;
 }
 
-CoreResult<std::string> Kiv::rewrite_sql(std::string_view text,
-                                         const kivsql::Dialect& dialect) const {
+CoreResult<std::optional<std::string>> Kiv::rewrite_sql_if_marked(
+    std::string_view text, const kivsql::Dialect& dialect) const {
   CoreResult<RewriteOutcome> outcome = rewrite_markers(text, dialect, folding_, *this);
   if (!outcome) return std::unexpected(std::move(outcome).error());
   if (auto* printed = std::get_if<RewriteOutcome::Text>(&outcome->value))
     return std::move(printed->text);
   if (auto* edits = std::get_if<RewriteOutcome::Edits>(&outcome->value))
     return apply_edits(text, std::move(edits->edits));
+  return std::nullopt;
+}
+
+CoreResult<std::string> Kiv::rewrite_sql(std::string_view text,
+                                         const kivsql::Dialect& dialect) const {
+  CoreResult<std::optional<std::string>> rewritten = rewrite_sql_if_marked(text, dialect);
+  if (!rewritten) return std::unexpected(std::move(rewritten).error());
+  if (*rewritten) return std::move(**rewritten);
   return std::string(text);
 }
 

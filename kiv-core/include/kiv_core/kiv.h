@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,7 +17,8 @@ namespace kiv_core {
 
 // The differentiator: a table of derivative rules for unary SQL functions
 // and the identifier folding under which column occurrences are compared
-// with the differentiation variable. Built per request.
+// with the differentiation variable. Built per request; cheap to build, since
+// every instance shares the built-in rules until it registers its own.
 class Kiv {
  public:
   // The built-in rules with folding LowerUnquoted.
@@ -49,10 +52,17 @@ class Kiv {
   // stays as it was. A text without marker comes back byte-identical.
   CoreResult<std::string> rewrite_sql(std::string_view text, const kivsql::Dialect& dialect) const;
 
+  // As `rewrite_sql`, but a text without marker gives an empty optional
+  // rather than a copy of itself, for callers that can reuse the text.
+  CoreResult<std::optional<std::string>> rewrite_sql_if_marked(
+      std::string_view text, const kivsql::Dialect& dialect) const;
+
  private:
   explicit Kiv(IdentifierFolding folding);
 
-  RuleTable rules_;
+  // Shared and never modified: every Kiv starts with the one built-in
+  // table, and registering a rule gives this Kiv a changed copy of its own.
+  std::shared_ptr<const RuleTable> rules_;
   IdentifierFolding folding_;
 };
 

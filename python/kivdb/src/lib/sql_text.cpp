@@ -43,7 +43,11 @@ Result<Ref> rewrite_sql(PyObject* /*module*/, PyObject* const* args, Py_ssize_t 
 
   auto resolved = resolve_dialect(*dialect_name);
   if (!resolved) return std::unexpected(binding::raise(resolved.error()));
-  return text_result(resolved->kiv.rewrite_sql(*sql, *resolved->dialect));
+  auto rewritten = resolved->kiv.rewrite_sql_if_marked(*sql, *resolved->dialect);
+  if (!rewritten) return std::unexpected(binding::raise(core_error_to_python(rewritten.error())));
+  // A text without marker comes back as a new str made straight from the
+  // argument's own UTF-8, with no intermediate copy.
+  return binding::new_str(*rewritten ? std::string_view(**rewritten) : *sql);
 }
 
 Result<Ref> differentiate_sql(PyObject* /*module*/, PyObject* const* args, Py_ssize_t nargs,
