@@ -19,6 +19,9 @@
 #include "binding/process_cell.h"
 #include "lib/dialects.h"
 #include "lib/exceptions.h"
+#include "lib/protobuf_log.h"
+
+#include <google/protobuf/stubs/logging.h>
 
 namespace kivdb {
 namespace {
@@ -322,3 +325,11 @@ TEST(DialectResolution, AcceptedList) {
 
 }  // namespace
 }  // namespace kivdb
+
+TEST(ProtobufLog, SilencedLogWritesNothingToStderr) {
+  kivdb::silence_protobuf_log();
+  testing::internal::CaptureStderr();
+  GOOGLE_LOG(ERROR) << "a message nobody should see";
+  GOOGLE_LOG(WARNING) << "nor this one";
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}

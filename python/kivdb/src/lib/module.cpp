@@ -8,6 +8,7 @@
 #include "binding/python.h"
 #include "lib/exceptions.h"
 #include "lib/module_functions.h"
+#include "lib/protobuf_log.h"
 
 namespace kivdb {
 namespace {
@@ -72,6 +73,7 @@ int execute_module(PyObject* module) {
       PyErr_SetString(PyExc_TypeError, "the execution step of kivdb._kivdb needs a module object");
       return std::unexpected(Raised{});
     }
+    silence_protobuf_log();
     return build_module(module);
   });
 }
