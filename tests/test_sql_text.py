@@ -60,10 +60,81 @@ class TestRewriteSql:
                 "WITH c AS (SELECT x * 2 AS y FROM t) SELECT grad(y * y, y) FROM c",
                 "WITH c AS (SELECT x * 2 AS y FROM t) SELECT (y + y) FROM c",
             ),
+            # Wherever an expression may stand.
+            (
+                "SELECT a FROM t WHERE grad(x * x, x) > 0 ORDER BY grad(x * y, y)",
+                "SELECT a FROM t WHERE (x + x) > 0 ORDER BY (x)",
+            ),
+            (
+                "WITH c AS (SELECT grad(x * x, x) AS g FROM t) SELECT g FROM c",
+                "WITH c AS (SELECT (x + x) AS g FROM t) SELECT g FROM c",
+            ),
+            (
+                "SELECT * FROM (SELECT jvp(x * x, x, 1) AS g FROM t) AS d",
+                "SELECT * FROM (SELECT (x + x) AS g FROM t) AS d",
+            ),
+            (
+                "SELECT a FROM t WHERE a IN (SELECT grad(b * b, b) FROM u)",
+                "SELECT a FROM t WHERE a IN (SELECT (b + b) FROM u)",
+            ),
+            ("INSERT INTO u SELECT grad(x * 3, x) FROM t", "INSERT INTO u SELECT (3) FROM t"),
+            # Inner markers first, also in a tangent and in a subquery there.
+            (
+                "SELECT jvp(x * x, x, grad(y * y, y)) FROM t",
+                "SELECT ((y + y) * x + x * (y + y)) FROM t",
+            ),
+            (
+                "SELECT jvp(x, x, (SELECT grad(y * y, y) FROM u)) FROM t",
+                "SELECT ((SELECT (y + y) FROM u)) FROM t",
+            ),
+            ("SELECT grad(grad(x * x * y, y), x) FROM t", "SELECT (x + x) FROM t"),
+            # A tangent keeps its reading next to the derivative's arithmetic.
+            ("SELECT jvp(x * y, x, a > b) FROM t", "SELECT ((a > b) * y) FROM t"),
+            ("SELECT jvp(x * y, x, a + b) FROM t", "SELECT ((a + b) * y) FROM t"),
+            ("SELECT jvp(y - x, x, NOT a) FROM t", "SELECT (-(NOT a)) FROM t"),
+            # Byte offsets differ from columns: non-ASCII text, CR, tabs and
+            # multi-line strings and comments before a marker on its line.
+            (
+                "SELECT '\u00e9\u20ac\U0001f600', grad(x * x, x), '\u65e5', jvp(x, x, 1) FROM t",
+                "SELECT '\u00e9\u20ac\U0001f600', (x + x), '\u65e5', (1) FROM t",
+            ),
+            (
+                "SELECT 'a'\r\n,\tgrad(x * x, x)\r\n, \u00e9, grad(x, x)\r\nFROM t",
+                "SELECT 'a'\r\n,\t(x + x)\r\n, \u00e9, (1.0)\r\nFROM t",
+            ),
+            (
+                "/* a\n\u00e9 */ SELECT 'x\ny', grad(x * x, x) FROM t",
+                "/* a\n\u00e9 */ SELECT 'x\ny', (x + x) FROM t",
+            ),
+            # Parentheses in comments and strings inside the call do not end it.
+            (
+                "SELECT grad(x * x, x /* ) */) + grad(x * x + length(')'), y) FROM t",
+                "SELECT (x + x) + (0.0) FROM t",
+            ),
+            ("SELECT grad(x * x, x -- )\n) FROM t", "SELECT (x + x) FROM t"),
+            ("  SELECT grad(x * x, x)  ;  ", "  SELECT (x + x)  ;  "),
         ],
     )
     def test_markers_are_replaced_and_every_other_byte_kept(self, sql, rewritten):
         assert function("rewrite_sql")(sql) == rewritten
+
+    @pytest.mark.parametrize(
+        "dialect, sql, rewritten",
+        [
+            ("snowflake", "SELECT grad(X * x + \"x\", x) FROM t", "SELECT (x + X) FROM t"),
+            ("clickhouse", "SELECT grad(X * x + \"x\", x) FROM t", "SELECT (X + 1.0) FROM t"),
+            ("duckdb", "SELECT grad(X * \"X\", x) FROM t", "SELECT (\"X\" + X) FROM t"),
+            ("postgres", "SELECT grad(X * \"X\", x) FROM t", "SELECT (\"X\") FROM t"),
+            ("mysql", "SELECT `grad`(x * x, x), grad(`x`, x) FROM t # grad(\n",
+             "SELECT (x + x), (1.0) FROM t # grad(\n"),
+            ("mssql", "SELECT [GRAD](x * x, x), grad([x], x) FROM t", "SELECT (x + x), (1.0) FROM t"),
+            ("postgres", "SELECT grad((x * x)::REAL * 2, x), $$grad($$ FROM t",
+             "SELECT ((x + x)::REAL * 2), $$grad($$ FROM t"),
+            ("DataFusion", "SELECT grad(X * x, x) FROM t", "SELECT (x + X) FROM t"),
+        ],
+    )
+    def test_dialects_fold_quote_and_comment_in_their_own_ways(self, dialect, sql, rewritten):
+        assert function("rewrite_sql")(sql, dialect) == rewritten
 
     def test_dialect_folding_applies(self):
         rewrite_sql = function("rewrite_sql")
@@ -131,6 +202,43 @@ REWRITE_ERRORS = [
         "ProjectionBoundary",
         "projection boundary: `y` is a computed select-list alias of a CTE/derived table used "
         "as a non-differentiation term;",
+    ),
+    (
+        "SELECT grad(x, y => x) FROM t",
+        "InvalidMarker",
+        "invalid marker call: marker call has non-positional arguments",
+    ),
+    (
+        "SELECT jvp(x * y, t.x, dx) FROM t",
+        "AmbiguousColumn",
+        "ambiguous column: occurrence of `x` cannot be matched against seeded column `t.x` "
+        "\u2014 fully qualify it",
+    ),
+    # The projection-boundary check comes before the arity check.
+    (
+        "WITH c AS (SELECT x * 2 AS y FROM t) SELECT grad(y * x) FROM c",
+        "ProjectionBoundary",
+        "projection boundary: `y` is a computed",
+    ),
+    (
+        "WITH c AS (SELECT x * 2 AS y FROM t) SELECT grad(C.Y * x, x) FROM c",
+        "ProjectionBoundary",
+        "projection boundary: `C.Y` is a computed",
+    ),
+    (
+        "SELECT grad(d.y * x, x) FROM (SELECT x, x * 2 AS y FROM t) AS d",
+        "ProjectionBoundary",
+        "projection boundary: `d.y` is a computed",
+    ),
+    (
+        "SELECT x * 2 AS y FROM t; SELECT grad(y * z, z) FROM u",
+        "ProjectionBoundary",
+        "projection boundary: `y` is a computed",
+    ),
+    (
+        "SELECT grad(" + "(" * 60 + "x" + ")" * 60 + ", x) FROM t",
+        "SqlParseError",
+        "parse error: failed to parse SQL: ",
     ),
     ("SELECT grad(x, x) FROM", "SqlParseError", "parse error: failed to parse SQL: "),
     ("SELECT grad(x, x) FROM t WHERE 'open", "SqlParseError", "parse error: failed to "),
@@ -238,6 +346,14 @@ class TestNotInSubquery:
             "SELECT a FROM t WHERE x > 1 AND (a + 1) not in (select b from u where b > 0)",
             "SELECT a FROM t WHERE EXISTS (SELECT 1 FROM u WHERE u.b NOT IN (SELECT c FROM v))",
             "SELECT a FROM t JOIN u ON t.a NOT IN (SELECT b FROM v)",
+            "SELECT a FROM t GROUP BY a HAVING a NOT IN (SELECT b FROM u)",
+            "SELECT a FROM t ORDER BY a NOT IN (SELECT b FROM u)",
+            "SELECT a FROM t UNION SELECT a FROM t WHERE a NOT IN (SELECT b FROM u)",
+            "SELECT CASE WHEN a NOT IN (SELECT b FROM u) THEN 1 END FROM t",
+            "UPDATE t SET a = 1 WHERE a NOT IN (SELECT b FROM u)",
+            "DELETE FROM t WHERE a NOT IN (SELECT b FROM u)",
+            "INSERT INTO t SELECT a FROM u WHERE a NOT IN (SELECT b FROM v)",
+            "CREATE VIEW w AS SELECT a FROM u WHERE a NOT IN (SELECT b FROM v)",
         ],
     )
     def test_holds(self, sql):

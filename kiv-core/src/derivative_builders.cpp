@@ -82,6 +82,26 @@ bool is_multiplicative(BinaryOperator op) {
   return op == BinaryOperator::Multiply || op == BinaryOperator::Divide;
 }
 
+// An operand whose printed form a neighbouring + - * / or a leading minus
+// could split: a comparison, logical, string or bitwise operator, a prefix
+// operator such as NOT, or a postfix form such as IS NULL, BETWEEN, IN or
+// LIKE. Derivatives are built from arithmetic alone, except that a jvp
+// tangent is copied as the caller wrote it, so jvp(x * y, x, a > b) must
+// print (a > b) * y and not a > b * y.
+bool binds_looser_than_arithmetic(const Expr& e) {
+  if (const auto* binary = e.as<kivsql::BinaryOp>()) {
+    return binary->op != BinaryOperator::Plus && binary->op != BinaryOperator::Minus &&
+           !is_multiplicative(binary->op);
+  }
+  if (const auto* unary = e.as<kivsql::UnaryOp>())
+    return unary->op != kivsql::UnaryOperator::Plus && unary->op != kivsql::UnaryOperator::Minus;
+  return e.is<kivsql::IsCheck>() || e.is<kivsql::IsDistinctFrom>() || e.is<kivsql::InList>() ||
+         e.is<kivsql::InSubquery>() || e.is<kivsql::InUnnest>() || e.is<kivsql::Between>() ||
+         e.is<kivsql::Like>() || e.is<kivsql::QuantifiedComparison>() ||
+         e.is<kivsql::AtTimeZone>() || e.is<kivsql::Collate>() || e.is<kivsql::Interval>() ||
+         e.is<kivsql::Lambda>();
+}
+
 bool is_unary_minus(const Expr& e) {
   const auto* unary = e.as<kivsql::UnaryOp>();
   return unary && unary->op == kivsql::UnaryOperator::Minus;
@@ -205,13 +225,16 @@ Expr div_expr(Expr a, Expr b) {
 Expr neg_expr(Expr a) {
   if (is_zero(a)) return float_literal(0.0);
   if (is_unary_minus(a)) return a.as<kivsql::UnaryOp>()->expr.take();
-  if (is_binary(a)) return kivsql::make_unary(kivsql::UnaryOperator::Minus, nested(std::move(a)));
+  if (is_binary(a) || binds_looser_than_arithmetic(a))
+    return kivsql::make_unary(kivsql::UnaryOperator::Minus, nested(std::move(a)));
   return kivsql::make_unary(kivsql::UnaryOperator::Minus, std::move(a));
 }
 
 Expr binary_expr(Expr left, BinaryOperator op, Expr right) {
-  if (is_additive_binary(left) && is_multiplicative(op)) left = nested(std::move(left));
-  if (is_binary(right) && (is_additive_binary(right) || is_multiplicative(op)))
+  if ((is_additive_binary(left) && is_multiplicative(op)) || binds_looser_than_arithmetic(left))
+    left = nested(std::move(left));
+  if ((is_binary(right) && (is_additive_binary(right) || is_multiplicative(op))) ||
+      binds_looser_than_arithmetic(right))
     right = nested(std::move(right));
   return kivsql::make_binary(std::move(left), op, std::move(right));
 }

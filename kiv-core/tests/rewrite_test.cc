@@ -51,6 +51,16 @@ TEST(RewriteSql, WorkedResults) {
                                           "against differentiation variable `t.x` — fully "
                                           "qualify it"},
       {"SELECT jvp(x * x, x, 2 * dx) FROM t", "SELECT (2 * dx * x + x * (2 * dx)) FROM t"},
+      // A tangent is copied as written; operators that bind more loosely than
+      // the derivative's arithmetic keep their reading.
+      {"SELECT jvp(x * y, x, a > b) FROM t", "SELECT ((a > b) * y) FROM t"},
+      {"SELECT jvp(x * x, x, a OR b) FROM t", "SELECT ((a OR b) * x + x * (a OR b)) FROM t"},
+      {"SELECT jvp(y - x * z, x, NOT a) FROM t", "SELECT (-((NOT a) * z)) FROM t"},
+      {"SELECT jvp(x - y, x, a IS NULL) FROM t", "SELECT (a IS NULL) FROM t"},
+      {"SELECT jvp(y - x, x, a IS NULL) FROM t", "SELECT (-(a IS NULL)) FROM t"},
+      {"SELECT jvp(x * y, x, a % b) FROM t", "SELECT ((a % b) * y) FROM t"},
+      // Inner markers in the tangent are rewritten first.
+      {"SELECT jvp(x * x, x, grad(y * y, y)) FROM t", "SELECT ((y + y) * x + x * (y + y)) FROM t"},
   };
   for (const RewriteCase& c : cases) EXPECT_EQ(rewritten(c.input), c.output) << c.input;
 }
