@@ -39,34 +39,9 @@ Parser::Parser(std::vector<Token> tokens, const Dialect& dialect)
 
 // --- Tokens ------------------------------------------------------------------
 
-const Token& Parser::peek(std::size_t ahead) const {
-  const std::size_t i = pos_ + ahead;
-  return tokens_[i < tokens_.size() ? i : tokens_.size() - 1];
-}
-
-const Token& Parser::previous() const { return tokens_[pos_ > 0 ? pos_ - 1 : 0]; }
-
-const Token& Parser::advance() {
-  const Token& t = tokens_[pos_];
-  if (pos_ + 1 < tokens_.size()) ++pos_;
-  return t;
-}
-
 bool Parser::at_word(std::string_view upper, std::size_t ahead) const {
   const Token& t = peek(ahead);
   return t.kind == TokenKind::Word && t.quote == QuoteStyle::None && iequals(t.source, upper);
-}
-
-bool Parser::accept(TokenKind kind) {
-  if (!at(kind)) return false;
-  advance();
-  return true;
-}
-
-bool Parser::accept(Keyword keyword) {
-  if (!at(keyword)) return false;
-  advance();
-  return true;
 }
 
 bool Parser::accept_word(std::string_view upper) {

@@ -52,14 +52,31 @@ class Parser {
   int depth_ = 0;
 
   // --- Tokens ----------------------------------------------------------------
-  const Token& peek(std::size_t ahead = 0) const;
-  const Token& previous() const;
-  const Token& advance();
+  // Defined here, not out of line: every parsing function calls them, many
+  // times per token.
+  const Token& peek(std::size_t ahead = 0) const {
+    const std::size_t i = pos_ + ahead;
+    return tokens_[i < tokens_.size() ? i : tokens_.size() - 1];
+  }
+  const Token& previous() const { return tokens_[pos_ > 0 ? pos_ - 1 : 0]; }
+  const Token& advance() {
+    const Token& t = tokens_[pos_];
+    if (pos_ + 1 < tokens_.size()) ++pos_;
+    return t;
+  }
   bool at(TokenKind kind, std::size_t ahead = 0) const { return peek(ahead).kind == kind; }
   bool at(Keyword keyword, std::size_t ahead = 0) const { return peek(ahead).is(keyword); }
   bool at_word(std::string_view upper, std::size_t ahead = 0) const;
-  bool accept(TokenKind kind);
-  bool accept(Keyword keyword);
+  bool accept(TokenKind kind) {
+    if (!at(kind)) return false;
+    advance();
+    return true;
+  }
+  bool accept(Keyword keyword) {
+    if (!at(keyword)) return false;
+    advance();
+    return true;
+  }
   bool accept_word(std::string_view upper);
   bool accept_sequence(std::initializer_list<Keyword> keywords);
   void expect(TokenKind kind);
