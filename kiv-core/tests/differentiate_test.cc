@@ -70,6 +70,14 @@ TEST(DifferentiateSql, WorkedResults) {
       {"x * y extra", "x", "y"},
       {"x, y", "x", "1.0"},
       {"x * y", "x extra", "y"},
+      // Clauses of a call are ignored; only its argument is differentiated.
+      {"sin(x) OVER (ORDER BY y)", "x", "cos(x)"},
+      {"sin(DISTINCT x)", "x", "cos(x)"},
+      {"power(x, CAST(2 AS INT))", "x", "2.0 * power(x, 1.0)"},
+      // A constant argument folds to 0.0 before any literal is made.
+      {"power(y, 1e400)", "x", "0.0"},
+      {"power(2, 3)", "x", "0.0"},
+      {"CAST(CAST(y AS REAL) AS INT)", "x", "0.0"},
   };
   for (const WorkedCase& c : cases)
     EXPECT_EQ(derivative(c.expr, c.wrt), c.derivative) << c.expr << " d/d" << c.wrt;
@@ -149,6 +157,14 @@ TEST(DifferentiateSql, Refusals) {
       {"power(x, y)", "x", K::NotImplemented, both_vary},
       {"power(y, z)", "x", K::NotImplemented, both_vary},
       {"power(x)", "x", K::NotImplemented, "power() expects exactly two arguments"},
+      {"power(a => x, 2)", "x", K::NotImplemented,
+       "function `power` has non-positional arguments, which are not differentiable"},
+      {"s.sin(a => x)", "x", K::NotImplemented,
+       "cannot differentiate the call `s.sin(a => x)`: only an unqualified function name has a "
+       "differentiation rule (a schema-qualified or otherwise complex name is left alone)"},
+      // A non-numeric cast refuses before its operand is looked at.
+      {"CAST(foo(x) AS VARCHAR)", "x", K::NotImplemented,
+       "differentiation through a cast to non-numeric type `VARCHAR` is not supported"},
       {"POW(x, 1, 2)", "x", K::NotImplemented, "pow() expects exactly two arguments"},
       {"power(0, x)", "x", K::NotImplemented,
        "cannot emit a non-finite derivative constant (-inf); a non-finite value has no valid SQL "

@@ -59,6 +59,20 @@ TEST(RewriteSql, WorkedResults) {
       {"SELECT jvp(x - y, x, a IS NULL) FROM t", "SELECT (a IS NULL) FROM t"},
       {"SELECT jvp(y - x, x, a IS NULL) FROM t", "SELECT (-(a IS NULL)) FROM t"},
       {"SELECT jvp(x * y, x, a % b) FROM t", "SELECT ((a % b) * y) FROM t"},
+      // Markers wherever an expression may stand.
+      {"SELECT a FROM t ORDER BY grad(x * y, y) LIMIT grad(3 * x, x)",
+       "SELECT a FROM t ORDER BY (x) LIMIT (3)"},
+      {"SELECT sum(a) OVER (PARTITION BY grad(x * x, x)) FROM t",
+       "SELECT sum(a) OVER (PARTITION BY (x + x)) FROM t"},
+      {"VALUES (grad(x * x, x))", "VALUES ((x + x))"},
+      {"WITH c AS (SELECT grad(x * x, x) AS g FROM t) SELECT g FROM c",
+       "WITH c AS (SELECT (x + x) AS g FROM t) SELECT g FROM c"},
+      {"DELETE FROM t WHERE grad(x * x, x) > 0", "DELETE FROM t WHERE (x + x) > 0"},
+      // Carriage returns are ordinary characters; offsets count bytes.
+      {"SELECT 'a'\r\n,\tgrad(x * x, x)\r\n, \xC3\xA9, grad(x, x)\r\nFROM t",
+       "SELECT 'a'\r\n,\t(x + x)\r\n, \xC3\xA9, (1.0)\r\nFROM t"},
+      {"SELECT '\xF0\x9F\x98\x80\n\xE2\x82\xAC', grad(x * x, x) FROM t",
+       "SELECT '\xF0\x9F\x98\x80\n\xE2\x82\xAC', (x + x) FROM t"},
       // Inner markers in the tangent are rewritten first.
       {"SELECT jvp(x * x, x, grad(y * y, y)) FROM t", "SELECT ((y + y) * x + x * (y + y)) FROM t"},
   };
@@ -220,6 +234,8 @@ TEST(ScopeAliases, Collected) {
       {"SELECT a FROM t WHERE b IN (SELECT c + 1 AS d FROM u)", {}, {}},
       {"SELECT a FROM (t JOIN (SELECT 1 AS b) s ON TRUE)", {}, {}},
       {"(SELECT 1 AS a) UNION ALL (SELECT 2 AS b)", {"a", "b"}, {}},
+      {"WITH c AS ((SELECT 1 + 1 AS y)) SELECT 1", {"y"}, {{"c", "y"}}},
+      {"SELECT a FROM t, LATERAL (SELECT a * 2 AS b) AS l", {"b"}, {{"l", "b"}}},
       {"VALUES (1, 2)", {}, {}},
   };
   for (const Case& c : cases) {
@@ -388,6 +404,10 @@ TEST(RewriteSql, DialectsQuoteAndCommentInTheirOwnWays) {
        "variable `t.[Price]` — fully qualify it"},
       {kivsql::DialectId::BigQuery, "SELECT grad(x * \"grad(\", x) FROM t",
        "SELECT (\"grad(\") FROM t"},
+      {kivsql::DialectId::MsSql, "SELECT [GRAD](x * x, x), grad([x], x) FROM t",
+       "SELECT (x + x), (1.0) FROM t"},
+      {kivsql::DialectId::PostgreSql, "SELECT grad((x * x)::REAL * 2, x) FROM t",
+       "SELECT ((x + x)::REAL * 2) FROM t"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(shown(Kiv().rewrite_sql(c.input, kivsql::dialect_by_id(c.dialect))), c.output)
