@@ -133,6 +133,25 @@ TEST(Forward, FetchWithoutSortHasNoOrderAndSortAloneNoCut) {
   EXPECT_TRUE(sorted->root.relation.has_sort());
 }
 
+TEST(Forward, FetchOrdersByTheSortKeysBeforeTheSortsEmit) {
+  // ORDER BY y, k over t, then the sort's emit keeps y and x: its keys read
+  // the sort's input columns, which the emit no longer lists in that order.
+  Rel sort;
+  *sort.mutable_sort()->mutable_input() = named_read({"t"}, kxy());
+  for (const std::size_t key : {2u, 0u}) *sort.mutable_sort()->add_sorts()->mutable_expr() = field(key);
+  sort.mutable_sort()->mutable_common()->mutable_emit()->add_output_mapping(2);
+  sort.mutable_sort()->mutable_common()->mutable_emit()->add_output_mapping(1);
+  Rel fetch;
+  *fetch.mutable_fetch()->mutable_input() = sort;
+  fetch.mutable_fetch()->mutable_count_expr()->mutable_literal()->set_i64(1);
+  const auto analysis = analyse(testing::plan_over(fetch, {"y", "x"}), {{"t", "x"}});
+  ASSERT_TRUE(analysis) << analysis.error().text();
+  const Flow& root = analysis->root;
+  EXPECT_EQ(root.mapping, (std::vector<std::size_t>{2, 1}));
+  ASSERT_EQ(root.cuts.size(), 1u);
+  EXPECT_EQ(root.cuts[0].order, (std::vector<std::size_t>{2, 0}));
+}
+
 TEST(Forward, JoinWithAConstantTable) {
   const auto analysis = analyse("rows_inner_join", {{"t", "x"}});
   ASSERT_TRUE(analysis) << analysis.error().text();
@@ -442,6 +461,11 @@ TEST(Forward, WrtColumnRefusals) {
       {named_read({"s", "t"}, all_wrt), {{"t", "x"}, {"t", "y"}},
        "invalid wrt column: every column of table `s.t` is a wrt column, so no column identifies its rows and "
        "their gradients cannot be told apart. Add a dim column (a row index or coordinate) to the table"},
+      // The type check comes before the dims check.
+      {named_read({"t"}, testing::schema({{"x", testing::fp64_type()}, {"k", testing::i64_type()}})),
+       {{"t", "x"}, {"t", "k"}},
+       "invalid wrt column: column `k` of table `t` is not a floating-point column; a gradient is taken only with "
+       "respect to REAL or DOUBLE values. Store it as DOUBLE"},
       {named_read({"t"}, kxy()), {{"t", "z"}},
        "unknown wrt column: table `t` has no column `z`; its columns are [\"k\", \"x\", \"y\"]"},
       {named_read({"t"}, untyped), {{"t", "x"}}, "not supported by kiv-ad yet: table `t` has nested columns"},
