@@ -8,7 +8,6 @@
 #include "kiv_core/kiv.h"
 #include "kivsql/parser.h"
 #include "kivsql/printer.h"
-#include "kivsql/tokenizer.h"
 #include "kivsql/visitor.h"
 #include "message.h"
 #include "rewrite_prescan.h"
@@ -92,14 +91,15 @@ bool has_missing_position(const kivsql::Span& span) {
          span.end.column == 0;
 }
 
-CoreResult<MarkerEdit> edit_for(const MarkerOccurrence& occurrence, std::string_view text,
+// Takes the occurrence, since its copy of the call is rewritten in place.
+CoreResult<MarkerEdit> edit_for(MarkerOccurrence occurrence, std::string_view text,
                                 std::span<const kivsql::Token> tokens, const RewriteEnv& env) {
-  Expr rewritten = occurrence.call;
+  std::optional<MarkerKind> kind = marker_call_kind(occurrence.call);
+  Expr& rewritten = occurrence.call;
   auto hook = [&](Expr& e) { return rewrite_marker(e, env); };
   if (CoreResult<void> done = kivsql::rewrite_expressions(rewritten, hook); !done)
     return std::unexpected(std::move(done).error());
   std::string replacement = kivsql::to_sql(rewritten);
-  std::optional<MarkerKind> kind = marker_call_kind(occurrence.call);
   if (!kind) return std::unexpected(CoreError::internal("outermost marker lost its kind"));
   CoreResult<ByteRange> range = marker_byte_range(text, tokens, occurrence.span.start);
   if (!range) return std::unexpected(std::move(range).error());
@@ -145,31 +145,28 @@ CoreResult<void> rewrite_marker(Expr& expr, const RewriteEnv& env) {
 CoreResult<RewriteOutcome> rewrite_markers(std::string_view text, const kivsql::Dialect& dialect,
                                            IdentifierFolding folding, const Kiv& kiv) {
   if (!marker_prescan(text)) return RewriteOutcome{RewriteOutcome::Unchanged{}};
-  auto statements = kivsql::parse_statements(text, dialect);
-  if (!statements) {
+  // The parser's tokens serve to find each marker's closing parenthesis.
+  auto parsed = kivsql::parse_statements_and_tokens(text, dialect);
+  if (!parsed) {
     return std::unexpected(
-        CoreError::parse(fill("failed to parse SQL: {}", {statements.error().message})));
+        CoreError::parse(fill("failed to parse SQL: {}", {parsed.error().message})));
   }
-  if (statements->empty()) return RewriteOutcome{RewriteOutcome::Unchanged{}};
+  std::vector<kivsql::Statement>& statements = parsed->statements;
+  if (statements.empty()) return RewriteOutcome{RewriteOutcome::Unchanged{}};
 
-  ScopeAliases aliases = collect_scope_aliases(*statements);
+  ScopeAliases aliases = collect_scope_aliases(statements);
   std::vector<MarkerOccurrence> occurrences;
-  for (const kivsql::Statement& statement : *statements) collect_markers(statement, occurrences);
+  for (const kivsql::Statement& statement : statements) collect_markers(statement, occurrences);
   if (occurrences.empty()) return RewriteOutcome{RewriteOutcome::Unchanged{}};
 
   RewriteEnv env{kiv, aliases, folding};
   bool positions_known = std::none_of(occurrences.begin(), occurrences.end(),
                                       [](const auto& o) { return has_missing_position(o.span); });
-  if (!positions_known) return rewrite_by_printing(*statements, env);
+  if (!positions_known) return rewrite_by_printing(statements, env);
 
-  auto tokens = kivsql::tokenize(text, dialect);
-  if (!tokens) {
-    return std::unexpected(
-        CoreError::parse(fill("failed to tokenize SQL: {}", {tokens.error().message})));
-  }
   RewriteOutcome::Edits edits;
-  for (const MarkerOccurrence& occurrence : occurrences) {
-    CoreResult<MarkerEdit> edit = edit_for(occurrence, text, *tokens, env);
+  for (MarkerOccurrence& occurrence : occurrences) {
+    CoreResult<MarkerEdit> edit = edit_for(std::move(occurrence), text, parsed->tokens, env);
     if (!edit) return std::unexpected(std::move(edit).error());
     edits.edits.push_back(std::move(*edit));
   }

@@ -416,6 +416,14 @@ std::expected<std::vector<Statement>, ParseError> parse_statements(std::string_v
       text, dialect, [](detail::Parser& p) { return p.parse_statements(); });
 }
 
+std::expected<ParsedStatements, ParseError> parse_statements_and_tokens(std::string_view text,
+                                                                        const Dialect& dialect) {
+  return run_parser<ParsedStatements>(text, dialect, [](detail::Parser& p) {
+    std::vector<Statement> statements = p.parse_statements();
+    return ParsedStatements{std::move(statements), p.take_tokens()};
+  });
+}
+
 std::expected<Expr, ParseError> parse_expression(std::string_view text, const Dialect& dialect) {
   return run_parser<Expr>(text, dialect,
                           [](detail::Parser& p) { return p.parse_expression_only(); });

@@ -42,6 +42,8 @@ class Parser {
 
   std::vector<Statement> parse_statements();
   Expr parse_expression_only();
+  // Hands over the tokens; the parser is done with once it is called.
+  std::vector<Token> take_tokens() { return std::move(tokens_); }
 
  private:
   friend class DepthGuard;

@@ -8,6 +8,7 @@
 #include "kivsql/ast.h"
 #include "kivsql/dialect.h"
 #include "kivsql/location.h"
+#include "kivsql/token.h"
 
 namespace kivsql {
 
@@ -34,6 +35,17 @@ struct ParseError {
 // trailing ';' are allowed; a text of only blanks and comments gives none.
 std::expected<std::vector<Statement>, ParseError> parse_statements(std::string_view text,
                                                                    const Dialect& dialect);
+
+// A text's statements with the tokens they were parsed from, whitespace and
+// comments left out (the last token is Eof), for callers that map the syntax
+// back onto the text without tokenizing it again.
+struct ParsedStatements {
+  std::vector<Statement> statements;
+  std::vector<Token> tokens;
+};
+
+std::expected<ParsedStatements, ParseError> parse_statements_and_tokens(std::string_view text,
+                                                                        const Dialect& dialect);
 
 // One expression: parsing stops after the first complete expression and the
 // rest of the text is ignored ("x * y extra" gives x * y, "x, y" gives x).
