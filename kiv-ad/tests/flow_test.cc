@@ -166,6 +166,19 @@ TEST(ReadsWrt, RecordsEveryNamedReadAndLooksIntoSubqueries) {
   *exists.mutable_subquery()->mutable_set_predicate()->mutable_tuples() = read_table("v", {"a"});
   EXPECT_TRUE(reads_wrt(fixture.state, filter(read_table("w", {"a"}), exists)));
   EXPECT_EQ(fixture.state.reads.count("v"), 0u);
+  // The subqueries of a read's own expressions (a VALUES row, a filter) are
+  // searched too.
+  const auto values = load_plan("rows_values_wrt_subquery");  // t CROSS JOIN (VALUES ((SELECT SUM(x) FROM t)))
+  const auto& values_read = testing::root_input(values).join().right().project().input();
+  StateFixture values_fixture(values);
+  values_fixture.wrt = {{"t", "x"}};
+  EXPECT_TRUE(reads_wrt(values_fixture.state, values_read));
+  EXPECT_EQ(values_fixture.state.reads, std::set<std::string>{"t"});
+  values_fixture.wrt = {{"u", "w"}};
+  EXPECT_FALSE(reads_wrt(values_fixture.state, values_read));
+  substrait::Rel filtered = read_table("w", {"a"});
+  *filtered.mutable_read()->mutable_filter() = exists;
+  EXPECT_TRUE(reads_wrt(values_fixture.state, filtered));
 }
 
 TEST(ReadWrtTable, RefusesReadsThatAreNotNamedTables) {

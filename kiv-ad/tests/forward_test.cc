@@ -353,6 +353,17 @@ TEST(Forward, SubqueriesInExpressionsOnThePath) {
   const auto refused = analyse(plan, {{"t", "x"}});
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message(), refusal);
+
+  // A VALUES row computed by a subquery over the wrt table carries gradient
+  // through that subquery: it is on the path like any other expression.
+  const auto values = analyse("rows_values_wrt_subquery", {{"t", "x"}});
+  ASSERT_FALSE(values);
+  EXPECT_EQ(values.error().kind(), AdErrorKind::NotSupported);
+  EXPECT_EQ(values.error().message(), refusal);
+  // One over other tables stays a constant.
+  const auto constant_values = analyse("rows_values_const_subquery", {{"t", "x"}});
+  ASSERT_TRUE(constant_values) << constant_values.error().text();
+  EXPECT_TRUE(is_const(constant_values->root.columns[3]));
 }
 
 TEST(Forward, PlanShapeRefusalsComeFirst) {

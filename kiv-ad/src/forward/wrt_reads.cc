@@ -121,13 +121,14 @@ bool reads_wrt(ForwardState& state, const Rel& rel) {
   while (!stack.empty()) {
     const Rel* current = stack.back();
     stack.pop_back();
-    if (current->has_read()) {
-      if (!current->read().has_named_table()) continue;
+    if (current->has_read() && current->read().has_named_table()) {
       const auto parts = name_parts(current->read().named_table());
       state.reads.insert(dotted_name(parts));
       if (named_by_a_wrt_pair(state, parts)) result = true;
-      continue;
     }
+    // A read's own expressions (its filters, the rows of a VALUES list) are
+    // searched like any other: a VALUES row computed by a subquery over a wrt
+    // table carries gradient, and the walk must see it to refuse it.
     for (const substrait::Expression* expression : rel_expressions(*current)) {
       for (const auto* subquery : expression_subqueries(*expression)) {
         if (const Rel* input = uncorrelated_scalar_subquery(*subquery)) {
