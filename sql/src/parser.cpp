@@ -4,6 +4,7 @@
 
 #include "kivsql/tokenizer.h"
 #include "parser_internal.h"
+#include "significant_tokens.h"
 
 namespace kivsql {
 namespace detail {
@@ -395,7 +396,7 @@ namespace {
 template <class Result, class Body>
 std::expected<Result, ParseError> run_parser(std::string_view text, const Dialect& dialect,
                                              Body&& body) {
-  auto tokens = tokenize(text, dialect);
+  auto tokens = detail::tokenize_significant(text, dialect);
   if (!tokens) {
     return std::unexpected(
         ParseError{ParseErrorKind::Tokenize, tokens.error().message, tokens.error().location});

@@ -1,5 +1,7 @@
 #include "kivsql/tokenizer.h"
 
+#include "significant_tokens.h"
+
 #include <array>
 #include <cstring>
 #include <limits>
@@ -57,8 +59,14 @@ std::string_view error_title(TokenizeErrorKind kind) {
 // length; the others are walked byte by byte (see `advance_over`).
 class Lexer {
  public:
-  Lexer(std::string_view text, const Dialect& dialect)
-      : text_(text), dialect_(dialect), p_(text.data()), end_(text.data() + text.size()) {}
+  // Without `keep_trivia`, whitespace and comments are lexed (and checked)
+  // as usual but left out of the result.
+  Lexer(std::string_view text, const Dialect& dialect, bool keep_trivia = true)
+      : text_(text),
+        dialect_(dialect),
+        p_(text.data()),
+        end_(text.data() + text.size()),
+        keep_trivia_(keep_trivia) {}
 
   std::expected<std::vector<Token>, TokenizeError> run() {
     if (text_.size() >= std::numeric_limits<std::uint32_t>::max())
@@ -93,7 +101,7 @@ class Lexer {
   // Appends the token [p_, p_ + length) and moves past it. `plain` says that
   // the token is ASCII without line feeds, so the column moves by its length.
   Token& emit(TokenKind kind, std::size_t length, bool plain = true) {
-    Token& token = tokens_.emplace_back();
+    Token& token = slot_for(kind);
     token.source = std::string_view(p_, length);
     token.kind = kind;
     token.byte_begin = offset(p_);
@@ -183,13 +191,24 @@ class Lexer {
     return true;
   }
 
+  // Where the next token of kind `kind` goes: the result, or a scratch token
+  // when trivia are left out.
+  Token& slot_for(TokenKind kind) {
+    last_kind_ = kind;
+    if (!keep_trivia_ && (kind == TokenKind::Whitespace || kind == TokenKind::LineComment ||
+                          kind == TokenKind::BlockComment)) {
+      scratch_ = Token{};
+      return scratch_;
+    }
+    return tokens_.emplace_back();
+  }
+
   // A period directly after a name, a closing parenthesis or bracket is a
-  // field access (t.1), never the start of a number.
+  // field access (t.1), never the start of a number. The token before counts
+  // even when it is whitespace or a comment.
   bool follows_name() const {
-    if (tokens_.empty()) return false;
-    TokenKind last = tokens_.back().kind;
-    return last == TokenKind::Word || last == TokenKind::RParen || last == TokenKind::RBracket ||
-           last == TokenKind::Placeholder;
+    return last_kind_ == TokenKind::Word || last_kind_ == TokenKind::RParen ||
+           last_kind_ == TokenKind::RBracket || last_kind_ == TokenKind::Placeholder;
   }
 
   void lex_blanks() {
@@ -204,7 +223,7 @@ class Lexer {
       }
       ++q;
     }
-    Token& token = tokens_.emplace_back();
+    Token& token = slot_for(TokenKind::Whitespace);
     token.source = std::string_view(p_, static_cast<std::size_t>(q - p_));
     token.kind = TokenKind::Whitespace;
     token.byte_begin = offset(p_);
@@ -589,6 +608,9 @@ class Lexer {
   Location pos_{1, 1};
   std::vector<Token> tokens_;
   std::optional<TokenizeError> error_;
+  bool keep_trivia_;
+  TokenKind last_kind_ = TokenKind::Eof;  // of the last token lexed, trivia included
+  Token scratch_;                         // where left-out trivia are built
 };
 
 }  // namespace
@@ -597,5 +619,14 @@ std::expected<std::vector<Token>, TokenizeError> tokenize(std::string_view text,
                                                           const Dialect& dialect) {
   return Lexer(text, dialect).run();
 }
+
+namespace detail {
+
+std::expected<std::vector<Token>, TokenizeError> tokenize_significant(std::string_view text,
+                                                                      const Dialect& dialect) {
+  return Lexer(text, dialect, /*keep_trivia=*/false).run();
+}
+
+}  // namespace detail
 
 }  // namespace kivsql
