@@ -71,7 +71,8 @@ class Lexer {
   std::expected<std::vector<Token>, TokenizeError> run() {
     if (text_.size() >= std::numeric_limits<std::uint32_t>::max())
       return std::unexpected(error(TokenizeErrorKind::TextTooLong, Location{1, 1}));
-    tokens_.reserve(text_.size() / 3 + 16);
+    // About one token in three bytes of SQL, half of them blanks.
+    tokens_.reserve(text_.size() / (keep_trivia_ ? 3 : 6) + 16);
     while (p_ < end_) {
       if (!lex_one()) return std::unexpected(std::move(*error_));
     }
