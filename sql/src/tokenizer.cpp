@@ -71,8 +71,9 @@ class Lexer {
   std::expected<std::vector<Token>, TokenizeError> run() {
     if (text_.size() >= std::numeric_limits<std::uint32_t>::max())
       return std::unexpected(error(TokenizeErrorKind::TextTooLong, Location{1, 1}));
-    // About one token in three bytes of SQL, half of them blanks.
-    tokens_.reserve(text_.size() / (keep_trivia_ ? 3 : 6) + 16);
+    // Typical SQL has a token every three bytes, and one that is neither
+    // whitespace nor a comment every four to six.
+    tokens_.reserve(text_.size() / (keep_trivia_ ? 3 : 4) + 16);
     while (p_ < end_) {
       if (!lex_one()) return std::unexpected(std::move(*error_));
     }
