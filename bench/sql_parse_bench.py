@@ -10,7 +10,10 @@ best of several rounds:
 
 - sqloxide.parse_sql(sql, dialect=...): sqlparser-rs's parse plus the
   conversion of its tree into Python dicts and lists, which is part of every
-  call and cannot be switched off from Python;
+  call and cannot be switched off from Python. As an estimate of the parse
+  alone, the time pickle.loads takes to build the same Python objects (from
+  a pickle of the result) is also subtracted from it; that leaves the parse
+  and the walk over the Rust tree, so it favours sqloxide;
 - kivdb through the module, when it is installed: rewrite_sql on the
   statement with a trailing "/* grad( */" comment, which makes it parse the
   statement (and find no marker) and return a copy of the text; this adds
@@ -24,6 +27,7 @@ from __future__ import annotations
 
 import argparse
 import json
+import pickle
 import statistics
 import subprocess
 import sys
@@ -135,12 +139,14 @@ def main() -> int:
         if theirs_name is None or not sqloxide_accepts(sql, theirs_name):
             continue
         theirs_ns = best_ns(lambda: sqloxide.parse_sql(sql, dialect=theirs_name), args.seconds)
+        blob = pickle.dumps(sqloxide.parse_sql(sql, dialect=theirs_name))
+        objects_ns = best_ns(lambda: pickle.loads(blob), args.seconds)
         module_ns = None
         module_name = MODULE_NAMES.get(dialect, dialect)
         if _kivdb is not None and module_accepts(sql, module_name):
             text = sql + FORCE_PARSE
             module_ns = best_ns(lambda: _kivdb.rewrite_sql(text, module_name), args.seconds)
-        rows.append((dialect, sql, ours_ns, module_ns, theirs_ns))
+        rows.append((dialect, sql, ours_ns, module_ns, theirs_ns, max(theirs_ns - objects_ns, 1.0)))
         if args.verbose:
             module = f"{module_ns / 1e3:8.2f}" if module_ns is not None else "       -"
             print(f"{dialect:<10} {len(sql.encode()):>6} B  C++ {ours_ns / 1e3:8.2f} us  "
@@ -165,10 +171,16 @@ def main() -> int:
               f"us/statement ({len(with_module)} statements)")
     print(f"  sqloxide.parse_sql           {theirs_total / len(rows) / 1e3:8.2f} us/statement "
           f"{size / (theirs_total / 1e9) / 1e6:7.1f} MB/s  (includes building Python objects)")
+    parse_only_total = sum(r[5] for r in rows)
+    print(f"  sqloxide minus pickle.loads  {parse_only_total / len(rows) / 1e3:8.2f} us/statement "
+          f"{size / (parse_only_total / 1e9) / 1e6:7.1f} MB/s  (estimate without the Python objects)")
     print(f"ratio sqloxide / C++ parse: total time {theirs_total / ours_total:.1f}x, "
           f"geometric mean per statement "
           f"{geometric_mean([r[4] / r[2] for r in rows]):.1f}x, "
           f"worst statement {min(r[4] / r[2] for r in rows):.1f}x")
+    print(f"ratio sqloxide without Python objects (estimate) / C++ parse: total time "
+          f"{parse_only_total / ours_total:.1f}x, geometric mean per statement "
+          f"{geometric_mean([r[5] / r[2] for r in rows]):.1f}x")
     if with_module:
         print(f"ratio sqloxide / module call: total time "
               f"{theirs_module_total / module_total:.1f}x, geometric mean per statement "
