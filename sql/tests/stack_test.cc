@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <unistd.h>
+
+#include <cinttypes>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace kivsql {
 namespace {
@@ -26,10 +31,21 @@ struct DeepWalk {
   }
 };
 
-std::size_t mapping_count() {
+// The stack segments currently mapped: a one-page guard mapping directly
+// followed by a read-write mapping of exactly one segment's size. Counting
+// only this shape keeps the sanitizers' own mappings out of the count.
+std::size_t segment_count() {
   std::ifstream maps("/proc/self/maps");
+  const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
   std::size_t count = 0;
-  for (std::string line; std::getline(maps, line);) ++count;
+  std::uintptr_t guard_end = 0;
+  for (std::string line; std::getline(maps, line);) {
+    std::uintptr_t begin = 0, end = 0;
+    char perms[5] = {};
+    if (std::sscanf(line.c_str(), "%" SCNxPTR "-%" SCNxPTR " %4s", &begin, &end, perms) != 3) continue;
+    if (begin == guard_end && end - begin == kStackSegmentSize && std::string_view(perms) == "rw-p") ++count;
+    guard_end = (end - begin == page && std::string_view(perms) == "---p") ? end : 0;
+  }
   return count;
 }
 
@@ -43,10 +59,10 @@ TEST(RunWithSufficientStack, MillionLevelRecursionCompletes) {
 
 TEST(RunWithSufficientStack, FreesEverySegment) {
   struct CountingWalk {
-    std::size_t peak_mappings = 0;
+    std::size_t peak_segments = 0;
     std::uint64_t sum(std::uint64_t n) {
       if (n == 0) {
-        peak_mappings = mapping_count();
+        peak_segments = segment_count();
         return 0;
       }
       // The live buffer keeps the optimiser from turning the recursion into
@@ -57,12 +73,12 @@ TEST(RunWithSufficientStack, FreesEverySegment) {
       return n + below + pad[n % 64] - 1;
     }
   } walk;
-  const std::size_t before = mapping_count();
+  const std::size_t before = segment_count();
   const std::size_t remaining_before = remaining_stack();
   walk.sum(300'000);
-  const std::size_t after = mapping_count();
-  EXPECT_GT(walk.peak_mappings, before + 8);  // segments were in use at the bottom
-  EXPECT_LT(after, before + 8);               // and are all gone
+  const std::size_t after = segment_count();
+  EXPECT_GT(walk.peak_segments, before + 8);  // segments were in use at the bottom
+  EXPECT_LE(after, before);                   // and are all gone
   EXPECT_EQ(remaining_stack(), remaining_before);
 }
 
@@ -137,9 +153,9 @@ TEST(RunWithSufficientStack, ExceptionsCrossManySegments) {
       return n + below + pad[n % 64] - 1;
     }
   } walk;
-  const std::size_t before = mapping_count();
+  const std::size_t before = segment_count();
   EXPECT_THROW(walk.sum(300'000), std::runtime_error);
-  EXPECT_LT(mapping_count(), before + 8);
+  EXPECT_LE(segment_count(), before);
   EXPECT_GE(remaining_stack(), kStackRedZone);
 }
 
