@@ -209,6 +209,11 @@ REWRITE_ERRORS = [
         "invalid marker call: marker call has non-positional arguments",
     ),
     (
+        "SELECT grad(x * x, x) OVER (PARTITION BY k) FROM t",
+        "InvalidMarker",
+        "invalid marker call: marker call carries the clause `OVER`, which a derivative cannot take;",
+    ),
+    (
         "SELECT jvp(x * y, t.x, dx) FROM t",
         "AmbiguousColumn",
         "ambiguous column: occurrence of `x` cannot be matched against seeded column `t.x` "

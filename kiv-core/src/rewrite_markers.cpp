@@ -1,6 +1,8 @@
 #include "rewrite_markers.h"
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "differentiate.h"
@@ -124,6 +126,18 @@ CoreResult<RewriteOutcome> rewrite_by_printing(std::vector<kivsql::Statement>& s
   return RewriteOutcome{RewriteOutcome::Text{std::move(text)}};
 }
 
+// A clause written after a call's parentheses. The marker's edit ends at its
+// closing parenthesis (and a printed rewrite replaces the whole call), so such
+// a clause would be left dangling after the derivative or silently dropped.
+static std::optional<std::string_view> trailing_clause(const kivsql::Function& call) {
+  if (!call.within_group.empty()) return "WITHIN GROUP";
+  if (call.filter) return "FILTER";
+  if (call.null_treatment == kivsql::NullTreatment::IgnoreNulls) return "IGNORE NULLS";
+  if (call.null_treatment == kivsql::NullTreatment::RespectNulls) return "RESPECT NULLS";
+  if (call.over) return "OVER";
+  return std::nullopt;
+}
+
 CoreResult<void> rewrite_marker(Expr& expr, const RewriteEnv& env) {
   const auto* call = expr.as<kivsql::Function>();
   if (!call || !marker_kind(call->name)) return {};
@@ -136,6 +150,12 @@ CoreResult<void> rewrite_marker(Expr& expr, const RewriteEnv& env) {
   if (!kind) return std::unexpected(CoreError::internal("not a marker"));
   if (!call->has_positional_args())
     return std::unexpected(CoreError::invalid_marker("marker call has non-positional arguments"));
+  if (std::optional<std::string_view> clause = trailing_clause(*call)) {
+    return std::unexpected(CoreError::invalid_marker(fill(
+        "marker call carries the clause `{}`, which a derivative cannot take; "
+        "put the marker inside the window or aggregate call instead",
+        {*clause})));
+  }
   CoreResult<Expr> derivative = marker_derivative(*call, *kind, env);
   if (!derivative) return std::unexpected(std::move(derivative).error());
   expr = kivsql::make_nested(std::move(*derivative));

@@ -131,6 +131,16 @@ TEST(RewriteSql, Refusals) {
        "jvp(expr, column, tangent) expects 3 arguments, got 2"},
       {"SELECT grad(x, y => x) FROM t", K::InvalidMarker, "marker call has non-positional arguments"},
       {"SELECT grad(*) FROM t", K::InvalidMarker, "marker call has non-positional arguments"},
+      {"SELECT grad(x * x, x) OVER () FROM t", K::InvalidMarker,
+       "marker call carries the clause `OVER`, which a derivative cannot take; put the marker inside the window or aggregate call instead"},
+      {"SELECT grad(x * x, x) OVER w FROM t WINDOW w AS (ORDER BY x)", K::InvalidMarker,
+       "marker call carries the clause `OVER`, which a derivative cannot take; put the marker inside the window or aggregate call instead"},
+      {"SELECT grad(x * x, x) FILTER (WHERE x > 0) FROM t", K::InvalidMarker,
+       "marker call carries the clause `FILTER`, which a derivative cannot take; put the marker inside the window or aggregate call instead"},
+      {"SELECT grad(x * x, x) WITHIN GROUP (ORDER BY x) FROM t", K::InvalidMarker,
+       "marker call carries the clause `WITHIN GROUP`, which a derivative cannot take; put the marker inside the window or aggregate call instead"},
+      {"SELECT jvp(x * x, x, 1.0) IGNORE NULLS FROM t", K::InvalidMarker,
+       "marker call carries the clause `IGNORE NULLS`, which a derivative cannot take; put the marker inside the window or aggregate call instead"},
       {"SELECT grad(x, x + 1) FROM t", K::InvalidMarker,
        "grad(): the differentiation variable must be a bare column, but got `x + 1`. "
        "Differentiate with respect to a single column (e.g. `grad(x * y, x)`), not an "
