@@ -31,6 +31,12 @@ std::optional<BinaryOperator> bitwise_operator(TokenKind kind, const Dialect& d)
     case TokenKind::Ampersand: return BinaryOperator::BitwiseAnd;
     case TokenKind::ShiftLeft: return BinaryOperator::ShiftLeft;
     case TokenKind::ShiftRight: return BinaryOperator::ShiftRight;
+    case TokenKind::Arrow:
+      if (d.json_arrow_operators) return BinaryOperator::Arrow;
+      break;
+    case TokenKind::LongArrow:
+      if (d.json_arrow_operators) return BinaryOperator::LongArrow;
+      break;
     default: break;
   }
   if (!d.postgres_operators) return std::nullopt;
@@ -45,8 +51,6 @@ std::optional<BinaryOperator> bitwise_operator(TokenKind kind, const Dialect& d)
     case TokenKind::DoubleTildeStar: return BinaryOperator::ILikeMatch;
     case TokenKind::BangDoubleTilde: return BinaryOperator::NotLikeMatch;
     case TokenKind::BangDoubleTildeStar: return BinaryOperator::NotILikeMatch;
-    case TokenKind::Arrow: return BinaryOperator::Arrow;
-    case TokenKind::LongArrow: return BinaryOperator::LongArrow;
     case TokenKind::HashArrow: return BinaryOperator::HashArrow;
     case TokenKind::HashLongArrow: return BinaryOperator::HashLongArrow;
     case TokenKind::HashMinus: return BinaryOperator::HashMinus;
@@ -139,6 +143,10 @@ int Parser::next_precedence() const {
     case TokenKind::DoubleColon: return dialect_.double_colon_cast ? kPrecPostfix : kPrecLowest;
     case TokenKind::LBracket:
     case TokenKind::Period: return kPrecPostfix;
+    case TokenKind::Colon: return at_json_key(1) ? kPrecPostfix : kPrecLowest;
+    case TokenKind::Placeholder:
+      // PostgreSQL's key-exists operator lexes as a `?` placeholder.
+      return dialect_.id == DialectId::PostgreSql && t.source == "?" ? kPrecBitwise : kPrecLowest;
     default: break;
   }
   if (comparison_operator(t.kind)) return kPrecCompare;
@@ -170,6 +178,11 @@ Expr Parser::parse_infix(Expr left, int precedence) {
       return cast;
     }
     case TokenKind::LBracket: return parse_subscript(std::move(left));
+    case TokenKind::Colon: {
+      JsonAccess access{std::move(left), ident_from(advance())};
+      return access;
+    }
+    case TokenKind::Placeholder: return binary(BinaryOperator::Question);
     case TokenKind::Period: {
       if (!at(TokenKind::Word)) fail_expected("a field name after '.'");
       FieldAccess access{std::move(left), parse_ident()};
@@ -359,6 +372,9 @@ Expr Parser::parse_prefix() {
       expect(TokenKind::RBracket);
       return array;
     }
+    case TokenKind::LBrace:
+      if (dialect_.id == DialectId::DuckDb) return parse_map_literal(false);
+      fail_expected("an expression");
     case TokenKind::Word: return parse_word_prefix();
     default: fail_expected("an expression");
   }
@@ -385,6 +401,29 @@ Expr Parser::parse_parenthesized_prefix() {
   }
   if (items.size() == 1) return Nested{std::move(items.front())};
   return Tuple{std::move(items)};
+}
+
+// {k: v, ...}, after MAP when `map_keyword`.
+Expr Parser::parse_map_literal(bool map_keyword) {
+  expect(TokenKind::LBrace);
+  MapLiteral map;
+  map.map_keyword = map_keyword;
+  if (!at(TokenKind::RBrace)) {
+    do {
+      MapEntry entry;
+      entry.key = parse_expr();
+      expect(TokenKind::Colon);
+      entry.value = parse_expr();
+      map.entries.push_back(std::move(entry));
+    } while (accept(TokenKind::Comma));
+  }
+  expect(TokenKind::RBrace);
+  return map;
+}
+
+// The key of v:key: a name, quoted or not.
+bool Parser::at_json_key(std::size_t ahead) const {
+  return dialect_.json_colon_access && at(TokenKind::Word, ahead);
 }
 
 Expr Parser::parse_lambda_body(std::vector<Ident> params, bool parenthesized) {
@@ -451,7 +490,7 @@ Expr Parser::parse_word_prefix() {
         return UnaryOp{UnaryOperator::Not, std::move(operand)};
       }
       case Keyword::Exists:
-        if (!call) break;
+        if (!call || !at_query_start(2)) break;  // else a call, as Spark's exists(arr, x -> ...)
         advance();
         advance();
         {
@@ -494,6 +533,16 @@ Expr Parser::parse_word_prefix() {
         break;
       }
       case Keyword::Array:
+        if (at(TokenKind::Lt, 1) && dialect_.id == DialectId::BigQuery) {
+          DepthGuard guard(*this);
+          Box<DataType> type = parse_base_data_type();  // ARRAY<T>, without a [] suffix
+          expect(TokenKind::LBracket);
+          Array array;
+          array.type = std::move(type);
+          if (!at(TokenKind::RBracket)) array.elements = parse_expr_list();
+          expect(TokenKind::RBracket);
+          return array;
+        }
         if (at(TokenKind::LBracket, 1)) {
           advance();
           advance();
@@ -502,6 +551,19 @@ Expr Parser::parse_word_prefix() {
           if (!at(TokenKind::RBracket)) array.elements = parse_expr_list();
           expect(TokenKind::RBracket);
           return array;
+        }
+        break;
+      case Keyword::Map:
+        if (at(TokenKind::LBrace, 1) && dialect_.id == DialectId::DuckDb) {
+          advance();
+          return parse_map_literal(true);
+        }
+        break;
+      case Keyword::Prior:
+        if (dialect_.id == DialectId::Oracle && !call) {
+          advance();
+          Expr operand = parse_subexpr(kPrecUnary);
+          return UnaryOp{UnaryOperator::Prior, std::move(operand)};
         }
         break;
       default: break;
@@ -549,6 +611,10 @@ Expr Parser::parse_function(ObjectName name, const Token& first) {
   Function f;
   f.name = std::move(name);
   f.args = parse_function_args();
+  if (dialect_.id == DialectId::ClickHouse && at(TokenKind::LParen)) {
+    f.parameters = std::move(f.args);
+    f.args = parse_function_args();
+  }
   if (accept_sequence({Keyword::Within, Keyword::Group})) {
     expect(TokenKind::LParen);
     expect(Keyword::Order);
@@ -592,6 +658,10 @@ FunctionArgs Parser::parse_function_args() {
   args.null_treatment = parse_null_treatment();
   if (accept_sequence({Keyword::Order, Keyword::By})) args.order_by = parse_order_by_list();
   if (accept(Keyword::Limit)) args.limit = parse_expr();
+  if (dialect_.id == DialectId::MySql) {
+    if (accept_word("SEPARATOR")) args.separator = parse_expr();
+    if (accept(Keyword::Using)) args.charset = parse_object_name();
+  }
   expect(TokenKind::RParen);
   return args;
 }
@@ -619,7 +689,19 @@ FunctionArg Parser::parse_function_arg() {
     }
   }
   arg.expr = parse_expr();
+  if (struct_field_aliases() && accept(Keyword::As)) arg.alias = parse_ident();
   return arg;
+}
+
+// STRUCT(1 AS a, x AS b)
+bool Parser::struct_field_aliases() const {
+  switch (dialect_.id) {
+    case DialectId::BigQuery:
+    case DialectId::Hive:
+    case DialectId::Spark:
+    case DialectId::Databricks: return true;
+    default: return false;
+  }
 }
 
 std::vector<FunctionArg> Parser::parse_table_function_args() {
@@ -647,6 +729,10 @@ OrderByExpr Parser::parse_order_by_expr() {
   else if (accept(Keyword::Desc)) item.asc = false;
   if (accept_sequence({Keyword::Nulls, Keyword::First})) item.nulls_first = true;
   else if (accept_sequence({Keyword::Nulls, Keyword::Last})) item.nulls_first = false;
+  if (dialect_.id == DialectId::ClickHouse && at(Keyword::With) && at_word("FILL", 1)) {
+    pos_ += 2;
+    item.with_fill = true;
+  }
   return item;
 }
 
@@ -716,11 +802,23 @@ Expr Parser::parse_case() {
 }
 
 Expr Parser::parse_cast(CastKind kind) {
-  advance();
+  const Token& name = advance();
   expect(TokenKind::LParen);
   Cast cast;
   cast.kind = kind;
   cast.expr = parse_expr();
+  if (kind == CastKind::Cast && dialect_.id == DialectId::ClickHouse && at(TokenKind::Comma)) {
+    // ClickHouse CAST(x, 'Type') is an ordinary call.
+    Function f;
+    f.name.parts.push_back(ident_from(name));
+    FunctionArg first;
+    first.expr = std::move(*cast.expr);
+    f.args.args.push_back(std::move(first));
+    while (accept(TokenKind::Comma)) f.args.args.push_back(parse_function_arg());
+    expect(TokenKind::RParen);
+    f.span = Span{name.span.start, previous().span.end};
+    return f;
+  }
   expect(Keyword::As);
   cast.type = parse_data_type();
   if (accept(Keyword::Format)) cast.format = parse_expr();

@@ -133,6 +133,9 @@ class Parser {
   Expr parse_grouping(GroupingKind kind);
   Expr parse_group_by_item();
   Expr parse_lambda_body(std::vector<Ident> params, bool parenthesized);
+  Expr parse_map_literal(bool map_keyword);
+  bool at_json_key(std::size_t ahead) const;
+  bool struct_field_aliases() const;
   Value parse_string_value(const Token& token) const;
   bool at_typed_string() const;
 
@@ -150,13 +153,25 @@ class Parser {
   SetExpr parse_set_expr(int precedence);
   SetExpr parse_set_primary();
   Select parse_select();
+  void parse_from_list(std::vector<TableWithJoins>& from);
+  void parse_projection(Select& select);
+  void parse_select_clauses(Select& select);
   Values parse_values();
   SelectItem parse_select_item();
   void parse_wildcard_options(WildcardOptions& options);
   std::optional<Ident> parse_column_alias();
   std::optional<TableAlias> parse_table_alias();
+  bool at_dialect_clause() const;
   TableWithJoins parse_table_with_joins();
   TableFactor parse_table_factor();
+  TableFactor parse_table_factor_primary();
+  std::vector<AliasedExpr> parse_aliased_exprs();
+  TableFactor parse_pivot(TableFactor table);
+  TableFactor parse_unpivot(TableFactor table);
+  std::optional<TableSample> parse_table_sample();
+  std::optional<TableVersion> parse_table_version();
+  void parse_hierarchical_query(Select& select);
+  void parse_group_by(GroupBy& group_by);
   TableFactor parse_parenthesized_factor();
   bool parse_join_operator(JoinOperator& op, bool& natural);
   LateralView parse_lateral_view();
@@ -166,7 +181,11 @@ class Parser {
 
   // --- Statements ------------------------------------------------------------
   Statement parse_statement();
-  Insert parse_insert();
+  Insert parse_insert(InsertVerb verb);
+  OnConflict parse_on_conflict();
+  std::vector<Assignment> parse_assignments();
+  std::vector<SelectItem> parse_returning();
+  void parse_table_options(std::vector<TableOption>& options);
   Update parse_update();
   Delete parse_delete();
   Statement parse_create();

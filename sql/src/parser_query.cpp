@@ -143,6 +143,15 @@ Query Parser::parse_query() {
   if (accept_sequence({Keyword::Order, Keyword::By})) query.order_by = parse_order_by_list();
   parse_limit_offset(query);
   if (at(Keyword::Fetch)) query.fetch = parse_fetch();
+  if (dialect_.id == DialectId::ClickHouse && accept(Keyword::Settings)) {
+    do {
+      Setting setting;
+      setting.name = parse_ident();
+      expect(TokenKind::Eq);
+      setting.value = parse_expr();
+      query.settings.push_back(std::move(setting));
+    } while (accept(TokenKind::Comma));
+  }
   return query;
 }
 
@@ -157,6 +166,7 @@ void Parser::parse_limit_offset(Query& query) {
         return;
       }
       query.limit = std::move(first);
+      if (dialect_.id == DialectId::ClickHouse && accept(Keyword::By)) query.limit_by = parse_expr_list();
     } else if (!query.offset && accept(Keyword::Offset)) {
       query.offset = parse_expr();
       if (accept(Keyword::Row)) query.offset_rows = OffsetRows::Row;
@@ -218,7 +228,7 @@ SetExpr Parser::parse_set_expr(int precedence) {
     } else if (t.is(Keyword::Except)) {
       op = SetOperator::Except;
       op_precedence = 10;
-    } else if (t.is(Keyword::Minus) && dialect_.id == DialectId::Oracle) {
+    } else if (t.is(Keyword::Minus) && dialect_.minus_operator) {
       op = SetOperator::Minus;
       op_precedence = 10;
     } else if (t.is(Keyword::Intersect)) {
@@ -241,7 +251,8 @@ SetExpr Parser::parse_set_expr(int precedence) {
 }
 
 SetExpr Parser::parse_set_primary() {
-  if (at(Keyword::Select)) return parse_select();
+  if (at(Keyword::Select) || (dialect_.id == DialectId::DuckDb && at(Keyword::From)))
+    return parse_select();
   if (at(Keyword::Values)) return parse_values();
   if (accept(TokenKind::LParen)) {
     Box<Query> inner = parse_query();
@@ -263,8 +274,27 @@ Values Parser::parse_values() {
 }
 
 Select Parser::parse_select() {
-  expect(Keyword::Select);
   Select select;
+  if (dialect_.id == DialectId::DuckDb && accept(Keyword::From)) {
+    select.from_first = true;
+    parse_from_list(select.from);
+    if (accept(Keyword::Select)) parse_projection(select);
+  } else {
+    expect(Keyword::Select);
+    parse_projection(select);
+    if (accept(Keyword::From)) parse_from_list(select.from);
+  }
+  parse_select_clauses(select);
+  return select;
+}
+
+void Parser::parse_from_list(std::vector<TableWithJoins>& from) {
+  do from.push_back(parse_table_with_joins());
+  while (accept(TokenKind::Comma));
+}
+
+// SELECT [DISTINCT ...] [TOP n] [AS STRUCT] items, after SELECT.
+void Parser::parse_projection(Select& select) {
   if (accept(Keyword::Distinct)) {
     if (dialect_.distinct_on && accept(Keyword::On)) {
       select.distinct.kind = DistinctKind::On;
@@ -288,23 +318,22 @@ Select Parser::parse_select() {
     top.with_ties = accept_sequence({Keyword::With, Keyword::Ties});
     select.top = std::move(top);
   }
+  if (dialect_.id == DialectId::BigQuery && at(Keyword::As)) {
+    if (at(Keyword::Struct, 1)) select.value_table_mode = ValueTableMode::AsStruct;
+    else if (at(Keyword::Value, 1)) select.value_table_mode = ValueTableMode::AsValue;
+    if (select.value_table_mode != ValueTableMode::None) pos_ += 2;
+  }
   do select.projection.push_back(parse_select_item());
   while (accept(TokenKind::Comma));
-  if (accept(Keyword::From)) {
-    do select.from.push_back(parse_table_with_joins());
-    while (accept(TokenKind::Comma));
-  }
+}
+
+// The clauses after FROM: WHERE, GROUP BY, HAVING, WINDOW, QUALIFY, ...
+void Parser::parse_select_clauses(Select& select) {
   while (at(Keyword::Lateral) && at_word("VIEW", 1)) select.lateral_views.push_back(parse_lateral_view());
+  if (dialect_.id == DialectId::ClickHouse && accept_word("PREWHERE")) select.prewhere = parse_expr();
   if (accept(Keyword::Where)) select.selection = parse_expr();
-  if (accept_sequence({Keyword::Group, Keyword::By})) {
-    if (dialect_.group_by_all && at(Keyword::All) && !at(TokenKind::LParen, 1)) {
-      advance();
-      select.group_by.all = true;
-    } else {
-      do select.group_by.exprs.push_back(parse_group_by_item());
-      while (accept(TokenKind::Comma));
-    }
-  }
+  if (dialect_.id == DialectId::Oracle) parse_hierarchical_query(select);
+  if (accept_sequence({Keyword::Group, Keyword::By})) parse_group_by(select.group_by);
   if (accept(Keyword::Having)) select.having = parse_expr();
   for (int clause = 0; clause < 2; ++clause) {
     if (select.windows.empty() && accept(Keyword::Window)) {
@@ -325,7 +354,39 @@ Select Parser::parse_select() {
       select.distribute_by = parse_expr_list();
     if (accept_sequence({Keyword::Sort, Keyword::By})) select.sort_by = parse_order_by_list();
   }
-  return select;
+}
+
+// Oracle [START WITH cond] CONNECT BY cond, in either order.
+void Parser::parse_hierarchical_query(Select& select) {
+  for (int clause = 0; clause < 2; ++clause) {
+    if (!select.start_with && accept_sequence({Keyword::Start, Keyword::With})) {
+      select.start_with = parse_expr();
+    } else if (!select.connect_by && accept_sequence({Keyword::Connect, Keyword::By})) {
+      select.connect_by = parse_expr();
+    }
+  }
+}
+
+void Parser::parse_group_by(GroupBy& group_by) {
+  if (dialect_.group_by_all && at(Keyword::All) && !at(TokenKind::LParen, 1)) {
+    advance();
+    group_by.all = true;
+  } else {
+    do group_by.exprs.push_back(parse_group_by_item());
+    while (accept(TokenKind::Comma));
+  }
+  if (!dialect_.group_by_with_modifiers) return;
+  if (dialect_.id != DialectId::ClickHouse && at(Keyword::Grouping) && at(Keyword::Sets, 1)) {
+    // Hive: GROUP BY a, b GROUPING SETS ((a, b), a)
+    group_by.grouping_sets = parse_group_by_item();
+  }
+  while (at(Keyword::With)) {
+    if (at(Keyword::Rollup, 1)) group_by.modifiers.push_back(GroupByModifier::Rollup);
+    else if (at(Keyword::Cube, 1)) group_by.modifiers.push_back(GroupByModifier::Cube);
+    else if (at_word("TOTALS", 1)) group_by.modifiers.push_back(GroupByModifier::Totals);
+    else break;
+    pos_ += 2;
+  }
 }
 
 LateralView Parser::parse_lateral_view() {
@@ -382,6 +443,18 @@ void Parser::parse_wildcard_options(WildcardOptions& options) {
     } while (accept(TokenKind::Comma));
     expect(TokenKind::RParen);
   }
+  if (dialect_.id == DialectId::Snowflake && at(Keyword::Rename)) {
+    advance();
+    const bool parenthesized = accept(TokenKind::LParen);
+    do {
+      RenameItem r;
+      r.name = parse_ident();
+      expect(Keyword::As);
+      r.alias = parse_ident();
+      options.rename.push_back(std::move(r));
+    } while (parenthesized && accept(TokenKind::Comma));
+    if (parenthesized) expect(TokenKind::RParen);
+  }
 }
 
 std::optional<Ident> Parser::parse_column_alias() {
@@ -393,7 +466,27 @@ std::optional<Ident> Parser::parse_column_alias() {
   return std::nullopt;
 }
 
+// Clause words that are not keywords everywhere, so cannot be table aliases
+// in the dialects that have the clause.
+bool Parser::at_dialect_clause() const {
+  switch (dialect_.id) {
+    case DialectId::ClickHouse:
+      // ANY / ALL / ASOF before a join are join strictness, which is not supported:
+      // they must not read as an alias.
+      return at_word("PREWHERE") || (at(Keyword::Array) && at(Keyword::Join, 1)) ||
+             ((at(Keyword::Any) || at(Keyword::All)) &&
+              (at(Keyword::Join, 1) || at(Keyword::Left, 1) || at(Keyword::Right, 1) ||
+               at(Keyword::Inner, 1) || at(Keyword::Full, 1)));
+    case DialectId::DuckDb: return at_word("POSITIONAL") && at(Keyword::Join, 1);
+    case DialectId::Oracle:
+      return (at(Keyword::Start) && at(Keyword::With, 1)) ||
+             (at(Keyword::Connect) && at(Keyword::By, 1));
+    default: return false;
+  }
+}
+
 std::optional<TableAlias> Parser::parse_table_alias() {
+  if (at_dialect_clause()) return std::nullopt;
   const bool as = accept(Keyword::As);
   const Token& t = peek();
   if (!as && (t.kind != TokenKind::Word ||
@@ -419,7 +512,8 @@ TableWithJoins Parser::parse_table_with_joins() {
     if (natural) {
       join.constraint = JoinConstraintKind::Natural;
     } else if (op != JoinOperator::Cross && op != JoinOperator::CrossApply &&
-               op != JoinOperator::OuterApply) {
+               op != JoinOperator::OuterApply && op != JoinOperator::ArrayJoin &&
+               op != JoinOperator::LeftArrayJoin && op != JoinOperator::Positional) {
       if (accept(Keyword::On)) {
         join.constraint = JoinConstraintKind::On;
         join.on = parse_expr();
@@ -446,6 +540,23 @@ bool Parser::parse_join_operator(JoinOperator& op, bool& natural) {
     return true;
   }
   if (accept(Keyword::Inner)) return join_with(JoinOperator::Inner);
+  if (dialect_.id == DialectId::MySql && accept(Keyword::StraightJoin)) {
+    op = JoinOperator::StraightJoin;
+    return true;
+  }
+  if (dialect_.id == DialectId::DuckDb && at_word("POSITIONAL") && at(Keyword::Join, 1)) {
+    pos_ += 2;
+    op = JoinOperator::Positional;
+    return true;
+  }
+  if (dialect_.id == DialectId::ClickHouse) {
+    const bool left_array = at(Keyword::Left) && at(Keyword::Array, 1) && at(Keyword::Join, 2);
+    if (left_array || (at(Keyword::Array) && at(Keyword::Join, 1))) {
+      pos_ += left_array ? 3 : 2;
+      op = left_array ? JoinOperator::LeftArrayJoin : JoinOperator::ArrayJoin;
+      return true;
+    }
+  }
   if (at(Keyword::Cross) && at(Keyword::Apply, 1)) {
     pos_ += 2;
     op = JoinOperator::CrossApply;
@@ -478,6 +589,102 @@ bool Parser::parse_join_operator(JoinOperator& op, bool& natural) {
 }
 
 TableFactor Parser::parse_table_factor() {
+  TableFactor factor = parse_table_factor_primary();
+  while (at(TokenKind::LParen, 1) && (at(Keyword::Pivot) || at(Keyword::Unpivot))) {
+    if (accept(Keyword::Pivot)) factor = parse_pivot(std::move(factor));
+    else factor = parse_unpivot(std::move(factor));
+  }
+  return factor;
+}
+
+std::vector<AliasedExpr> Parser::parse_aliased_exprs() {
+  std::vector<AliasedExpr> items;
+  do {
+    AliasedExpr item;
+    item.expr = parse_expr();
+    if (accept(Keyword::As)) item.alias = parse_ident();
+    items.push_back(std::move(item));
+  } while (accept(TokenKind::Comma));
+  return items;
+}
+
+// PIVOT (SUM(a) [AS s], ... FOR column IN (v [AS x], ...)) [alias]
+TableFactor Parser::parse_pivot(TableFactor table) {
+  DepthGuard guard(*this);
+  Pivot pivot;
+  pivot.table = std::move(table);
+  expect(TokenKind::LParen);
+  pivot.aggregates = parse_aliased_exprs();
+  expect(Keyword::For);
+  pivot.value_column = parse_subexpr(kPrecCompare);
+  expect(Keyword::In);
+  expect(TokenKind::LParen);
+  pivot.values = parse_aliased_exprs();
+  expect(TokenKind::RParen);
+  expect(TokenKind::RParen);
+  pivot.alias = parse_table_alias();
+  return TableFactor{std::move(pivot)};
+}
+
+// UNPIVOT (value FOR name IN (a, b, ...)) [alias]
+TableFactor Parser::parse_unpivot(TableFactor table) {
+  DepthGuard guard(*this);
+  Unpivot unpivot;
+  unpivot.table = std::move(table);
+  advance();  // UNPIVOT
+  expect(TokenKind::LParen);
+  unpivot.value = parse_ident();
+  expect(Keyword::For);
+  unpivot.name = parse_ident();
+  expect(Keyword::In);
+  expect(TokenKind::LParen);
+  unpivot.columns = parse_aliased_exprs();
+  expect(TokenKind::RParen);
+  expect(TokenKind::RParen);
+  unpivot.alias = parse_table_alias();
+  return TableFactor{std::move(unpivot)};
+}
+
+// SAMPLE 0.1, SAMPLE (10), TABLESAMPLE [BERNOULLI] (10 PERCENT | 5 ROWS)
+std::optional<TableSample> Parser::parse_table_sample() {
+  TableSample sample;
+  if (accept(Keyword::Tablesample)) {
+    sample.tablesample_keyword = true;
+  } else if (!accept(Keyword::Sample)) {
+    return std::nullopt;
+  }
+  if (at(TokenKind::Word) && at(TokenKind::LParen, 1)) sample.method = parse_ident();
+  sample.parenthesized = accept(TokenKind::LParen);
+  sample.quantity = parse_subexpr(kPrecCompare);
+  if (accept(Keyword::Percent)) sample.percent = true;
+  else if (accept(Keyword::Rows)) sample.rows = true;
+  if (sample.parenthesized) expect(TokenKind::RParen);
+  return sample;
+}
+
+// TIMESTAMP AS OF x, VERSION AS OF n, FOR SYSTEM_TIME AS OF x
+std::optional<TableVersion> Parser::parse_table_version() {
+  TableVersion version;
+  const bool databricks = dialect_.id == DialectId::Databricks || dialect_.id == DialectId::Spark;
+  if (databricks && at(Keyword::Timestamp) && at(Keyword::As, 1) && at(Keyword::Of, 2)) {
+    version.kind = TableVersionKind::TimestampAsOf;
+    pos_ += 3;
+  } else if (databricks && at_word("VERSION") && at(Keyword::As, 1) && at(Keyword::Of, 2)) {
+    version.kind = TableVersionKind::VersionAsOf;
+    pos_ += 3;
+  } else if ((dialect_.id == DialectId::BigQuery || dialect_.id == DialectId::MsSql) &&
+             at(Keyword::For) && at_word("SYSTEM_TIME", 1) && at(Keyword::As, 2) &&
+             at(Keyword::Of, 3)) {
+    version.kind = TableVersionKind::ForSystemTimeAsOf;
+    pos_ += 4;
+  } else {
+    return std::nullopt;
+  }
+  version.point = parse_expr();
+  return version;
+}
+
+TableFactor Parser::parse_table_factor_primary() {
   if (at(Keyword::Lateral) && at(TokenKind::LParen, 1)) {
     advance();
     TableFactor factor = parse_parenthesized_factor();
@@ -511,10 +718,20 @@ TableFactor Parser::parse_table_factor() {
   }
   Table table;
   table.lateral = accept(Keyword::Lateral);
-  table.name = parse_object_name();
+  if (dialect_.id == DialectId::DuckDb && at(TokenKind::String)) {
+    const Token& path = advance();
+    Ident name = ident_from(path);
+    name.value = parse_string_value(path).text;
+    name.quote = QuoteStyle::Single;
+    table.name.parts.push_back(std::move(name));
+  } else {
+    table.name = parse_object_name();
+  }
   if (at(TokenKind::LParen)) table.args = parse_table_function_args();
+  table.version = parse_table_version();
   table.alias = parse_table_alias();
   if (dialect_.id == DialectId::ClickHouse) table.final = accept(Keyword::Final);
+  table.sample = parse_table_sample();
   if (dialect_.id == DialectId::MsSql && at(Keyword::With) && at(TokenKind::LParen, 1)) {
     advance();
     table.hints = parse_parenthesized_exprs();

@@ -19,6 +19,7 @@ class Printer {
       case QuoteStyle::Double: quoted(id.value, '"', '"'); return;
       case QuoteStyle::Backtick: quoted(id.value, '`', '`'); return;
       case QuoteStyle::Bracket: quoted(id.value, '[', ']'); return;
+      case QuoteStyle::Single: quoted(id.value, '\'', '\''); return;
     }
   }
 
@@ -292,7 +293,7 @@ class Printer {
 
   void print(const UnaryOp& u) {
     out_ += operator_spelling(u.op);
-    if (u.op == UnaryOperator::Not) out_ += ' ';
+    if (u.op == UnaryOperator::Not || u.op == UnaryOperator::Prior) out_ += ' ';
     const std::size_t operand_start = out_.size();
     expr(*u.expr);
     // "--x" would start a comment: print -(-x) instead.
@@ -418,6 +419,11 @@ class Printer {
 
   void print(const Function& f) {
     object_name(f.name);
+    if (f.parameters) {
+      out_ += '(';
+      list(f.parameters->args, [&](const FunctionArg& arg) { print(arg); });
+      out_ += ')';
+    }
     const FunctionArgs& a = f.args;
     if (a.kind == FunctionArgsKind::None) return;
     out_ += '(';
@@ -435,6 +441,14 @@ class Printer {
       if (a.limit) {
         out_ += " LIMIT ";
         expr(*a.limit);
+      }
+      if (a.separator) {
+        out_ += " SEPARATOR ";
+        expr(*a.separator);
+      }
+      if (a.charset) {
+        out_ += " USING ";
+        object_name(*a.charset);
       }
     }
     out_ += ')';
@@ -471,6 +485,10 @@ class Printer {
         object_name(a.qualifier);
         out_ += ".*";
         break;
+    }
+    if (a.alias) {
+      out_ += " AS ";
+      ident(*a.alias);
     }
   }
 
@@ -538,6 +556,7 @@ class Printer {
     expr(o.expr);
     if (o.asc) out_ += *o.asc ? " ASC" : " DESC";
     if (o.nulls_first) out_ += *o.nulls_first ? " NULLS FIRST" : " NULLS LAST";
+    if (o.with_fill) out_ += " WITH FILL";
   }
 
   void print(const Case& c) {
@@ -566,7 +585,8 @@ class Printer {
     return !(e.is_leaf() || e.is<Nested>() || e.is<Function>() || e.is<Cast>() || e.is<Case>() ||
              e.is<Subquery>() || e.is<Array>() || e.is<Subscript>() || e.is<FieldAccess>() ||
              e.is<Tuple>() || e.is<Extract>() || e.is<Substring>() || e.is<Trim>() ||
-             e.is<Position>() || e.is<Interval>() || e.is<Grouping>());
+             e.is<Position>() || e.is<Interval>() || e.is<Grouping>() || e.is<JsonAccess>() ||
+             e.is<MapLiteral>());
   }
 
   void print(const Cast& c) {
@@ -683,6 +703,7 @@ class Printer {
   }
 
   void print(const Array& a) {
+    if (a.type) data_type(*a.type);
     out_ += a.keyword ? "ARRAY[" : "[";
     exprs(a.elements);
     out_ += ']';
@@ -707,6 +728,22 @@ class Printer {
     expr(*f.expr);
     out_ += '.';
     ident(f.field);
+  }
+
+  void print(const JsonAccess& j) {
+    expr(*j.expr);
+    out_ += ':';
+    ident(j.key);
+  }
+
+  void print(const MapLiteral& m) {
+    out_ += m.map_keyword ? "MAP {" : "{";
+    list(m.entries, [&](const MapEntry& e) {
+      expr(e.key);
+      out_ += ": ";
+      expr(e.value);
+    });
+    out_ += '}';
   }
 
   void print(const Tuple& t) {
@@ -771,7 +808,19 @@ class Printer {
         keyword_if(q.offset_rows == OffsetRows::Rows, " ROWS");
       }
     }
+    if (!q.limit_by.empty()) {
+      out_ += " BY ";
+      exprs(q.limit_by);
+    }
     if (q.fetch) print(*q.fetch);
+    if (!q.settings.empty()) {
+      out_ += " SETTINGS ";
+      list(q.settings, [&](const Setting& setting) {
+        ident(setting.name);
+        out_ += " = ";
+        expr(setting.value);
+      });
+    }
   }
 
   void print(const Fetch& f) {
@@ -804,6 +853,11 @@ class Printer {
   }
 
   void print(const Select& s) {
+    if (s.from_first) {
+      from_list(s.from);
+      if (s.projection.empty()) return select_clauses(s);
+      out_ += ' ';
+    }
     out_ += "SELECT ";
     switch (s.distinct.kind) {
       case DistinctKind::None: break;
@@ -816,22 +870,41 @@ class Printer {
         break;
     }
     if (s.top) print(*s.top);
+    keyword_if(s.value_table_mode == ValueTableMode::AsStruct, "AS STRUCT ");
+    keyword_if(s.value_table_mode == ValueTableMode::AsValue, "AS VALUE ");
     list(s.projection, [&](const SelectItem& item) { print(item); });
-    if (!s.from.empty()) {
-      out_ += " FROM ";
-      list(s.from, [&](const TableWithJoins& t) { print(t); });
+    if (!s.from.empty() && !s.from_first) {
+      out_ += ' ';
+      from_list(s.from);
     }
+    select_clauses(s);
+  }
+
+  void from_list(const std::vector<TableWithJoins>& from) {
+    out_ += "FROM ";
+    list(from, [&](const TableWithJoins& t) { print(t); });
+  }
+
+  // What follows the FROM list.
+  void select_clauses(const Select& s) {
     for (const LateralView& v : s.lateral_views) print(v);
+    if (s.prewhere) {
+      out_ += " PREWHERE ";
+      expr(*s.prewhere);
+    }
     if (s.selection) {
       out_ += " WHERE ";
       expr(*s.selection);
     }
-    if (s.group_by.all) {
-      out_ += " GROUP BY ALL";
-    } else if (!s.group_by.exprs.empty()) {
-      out_ += " GROUP BY ";
-      exprs(s.group_by.exprs);
+    if (s.start_with) {
+      out_ += " START WITH ";
+      expr(*s.start_with);
     }
+    if (s.connect_by) {
+      out_ += " CONNECT BY ";
+      expr(*s.connect_by);
+    }
+    print(s.group_by);
     if (s.having) {
       out_ += " HAVING ";
       expr(*s.having);
@@ -859,6 +932,26 @@ class Printer {
     if (!s.sort_by.empty()) {
       out_ += " SORT BY ";
       order_by_list(s.sort_by);
+    }
+  }
+
+  void print(const GroupBy& g) {
+    if (g.all) {
+      out_ += " GROUP BY ALL";
+    } else if (!g.exprs.empty()) {
+      out_ += " GROUP BY ";
+      exprs(g.exprs);
+    }
+    if (g.grouping_sets) {
+      out_ += ' ';
+      expr(*g.grouping_sets);
+    }
+    for (GroupByModifier m : g.modifiers) {
+      switch (m) {
+        case GroupByModifier::Rollup: out_ += " WITH ROLLUP"; break;
+        case GroupByModifier::Cube: out_ += " WITH CUBE"; break;
+        case GroupByModifier::Totals: out_ += " WITH TOTALS"; break;
+      }
     }
   }
 
@@ -920,6 +1013,15 @@ class Printer {
       });
       out_ += ')';
     }
+    if (!o.rename.empty()) {
+      out_ += " RENAME (";
+      list(o.rename, [&](const RenameItem& r) {
+        ident(r.name);
+        out_ += " AS ";
+        ident(r.alias);
+      });
+      out_ += ')';
+    }
   }
 
   void alias(const std::optional<TableAlias>& a) {
@@ -936,13 +1038,69 @@ class Printer {
       list(*t.args, [&](const FunctionArg& a) { print(a); });
       out_ += ')';
     }
+    if (t.version) {
+      switch (t.version->kind) {
+        case TableVersionKind::TimestampAsOf: out_ += " TIMESTAMP AS OF "; break;
+        case TableVersionKind::VersionAsOf: out_ += " VERSION AS OF "; break;
+        case TableVersionKind::ForSystemTimeAsOf: out_ += " FOR SYSTEM_TIME AS OF "; break;
+      }
+      expr(t.version->point);
+    }
     alias(t.alias);
     keyword_if(t.final, " FINAL");
+    if (t.sample) print(*t.sample);
     if (!t.hints.empty()) {
       out_ += " WITH (";
       exprs(t.hints);
       out_ += ')';
     }
+  }
+
+  void print(const TableSample& s) {
+    out_ += s.tablesample_keyword ? " TABLESAMPLE " : " SAMPLE ";
+    if (s.method) {
+      ident(*s.method);
+      out_ += ' ';
+    }
+    if (s.parenthesized) out_ += '(';
+    expr(s.quantity);
+    keyword_if(s.percent, " PERCENT");
+    keyword_if(s.rows, " ROWS");
+    if (s.parenthesized) out_ += ')';
+  }
+
+  void aliased_exprs(const std::vector<AliasedExpr>& items) {
+    list(items, [&](const AliasedExpr& item) {
+      expr(item.expr);
+      if (item.alias) {
+        out_ += " AS ";
+        ident(*item.alias);
+      }
+    });
+  }
+
+  void print(const Pivot& p) {
+    table_factor(*p.table);
+    out_ += " PIVOT (";
+    aliased_exprs(p.aggregates);
+    out_ += " FOR ";
+    expr(p.value_column);
+    out_ += " IN (";
+    aliased_exprs(p.values);
+    out_ += "))";
+    alias(p.alias);
+  }
+
+  void print(const Unpivot& u) {
+    table_factor(*u.table);
+    out_ += " UNPIVOT (";
+    ident(u.value);
+    out_ += " FOR ";
+    ident(u.name);
+    out_ += " IN (";
+    aliased_exprs(u.columns);
+    out_ += "))";
+    alias(u.alias);
   }
 
   void print(const Derived& d) {
@@ -1001,6 +1159,10 @@ class Printer {
       case JoinOperator::RightAnti: return "RIGHT ANTI JOIN ";
       case JoinOperator::CrossApply: return "CROSS APPLY ";
       case JoinOperator::OuterApply: return "OUTER APPLY ";
+      case JoinOperator::StraightJoin: return "STRAIGHT_JOIN ";
+      case JoinOperator::ArrayJoin: return "ARRAY JOIN ";
+      case JoinOperator::LeftArrayJoin: return "LEFT ARRAY JOIN ";
+      case JoinOperator::Positional: return "POSITIONAL JOIN ";
     }
     return "";
   }
@@ -1059,9 +1221,22 @@ class Printer {
   // --- Statements ------------------------------------------------------------
 
   void print(const Insert& i) {
-    out_ += i.overwrite ? "INSERT OVERWRITE " : "INSERT INTO ";
+    switch (i.verb) {
+      case InsertVerb::Insert: out_ += "INSERT "; break;
+      case InsertVerb::InsertOrReplace: out_ += "INSERT OR REPLACE "; break;
+      case InsertVerb::InsertOrIgnore: out_ += "INSERT OR IGNORE "; break;
+      case InsertVerb::InsertIgnore: out_ += "INSERT IGNORE "; break;
+      case InsertVerb::Replace: out_ += "REPLACE "; break;
+    }
+    keyword_if(i.overwrite, "OVERWRITE ");
+    keyword_if(i.into_keyword, "INTO ");
     keyword_if(i.table_keyword, "TABLE ");
     object_name(i.table);
+    if (!i.partition.empty()) {
+      out_ += " PARTITION (";
+      exprs(i.partition);
+      out_ += ')';
+    }
     if (!i.columns.empty()) {
       out_ += " (";
       idents(i.columns);
@@ -1069,17 +1244,56 @@ class Printer {
     }
     out_ += ' ';
     query(*i.source);
+    if (i.on_conflict) print(*i.on_conflict);
+    if (!i.on_duplicate_update.empty()) {
+      out_ += " ON DUPLICATE KEY UPDATE ";
+      assignments(i.on_duplicate_update);
+    }
+    returning(i.returning);
+  }
+
+  void assignments(const std::vector<Assignment>& items) {
+    list(items, [&](const Assignment& a) {
+      idents_dotted(a.target);
+      out_ += " = ";
+      expr(a.value);
+    });
+  }
+
+  void returning(const std::vector<SelectItem>& items) {
+    if (items.empty()) return;
+    out_ += " RETURNING ";
+    list(items, [&](const SelectItem& item) { print(item); });
+  }
+
+  void print(const OnConflict& c) {
+    out_ += " ON CONFLICT";
+    if (!c.columns.empty()) {
+      out_ += " (";
+      idents(c.columns);
+      out_ += ')';
+    }
+    if (c.constraint) {
+      out_ += " ON CONSTRAINT ";
+      ident(*c.constraint);
+    }
+    if (c.action == ConflictAction::DoNothing) {
+      out_ += " DO NOTHING";
+      return;
+    }
+    out_ += " DO UPDATE SET ";
+    assignments(c.assignments);
+    if (c.selection) {
+      out_ += " WHERE ";
+      expr(*c.selection);
+    }
   }
 
   void print(const Update& u) {
     out_ += "UPDATE ";
     print(u.table);
     out_ += " SET ";
-    list(u.assignments, [&](const Assignment& a) {
-      idents_dotted(a.target);
-      out_ += " = ";
-      expr(a.value);
-    });
+    assignments(u.assignments);
     if (!u.from.empty()) {
       out_ += " FROM ";
       list(u.from, [&](const TableWithJoins& t) { print(t); });
@@ -1088,10 +1302,16 @@ class Printer {
       out_ += " WHERE ";
       expr(*u.selection);
     }
+    returning(u.returning);
   }
 
   void print(const Delete& d) {
-    out_ += d.from_keyword ? "DELETE FROM " : "DELETE ";
+    out_ += "DELETE ";
+    if (!d.tables.empty()) {
+      list(d.tables, [&](const ObjectName& n) { object_name(n); });
+      out_ += ' ';
+    }
+    keyword_if(d.from_keyword, "FROM ");
     list(d.from, [&](const TableWithJoins& t) { print(t); });
     if (!d.using_.empty()) {
       out_ += " USING ";
@@ -1101,6 +1321,15 @@ class Printer {
       out_ += " WHERE ";
       expr(*d.selection);
     }
+    if (!d.order_by.empty()) {
+      out_ += " ORDER BY ";
+      order_by_list(d.order_by);
+    }
+    if (d.limit) {
+      out_ += " LIMIT ";
+      expr(*d.limit);
+    }
+    returning(d.returning);
   }
 
   void constraint_name(const std::optional<Ident>& name) {
@@ -1143,6 +1372,10 @@ class Printer {
         out_ += "COMMENT ";
         expr(*o.expr);
         break;
+      case ColumnOptionKind::Identity:
+        out_ += "IDENTITY";
+        if (o.expr) expr(*o.expr);
+        break;
     }
   }
 
@@ -1181,6 +1414,7 @@ class Printer {
     keyword_if(c.or_replace, "OR REPLACE ");
     keyword_if(c.temporary == Temporary::Temp, "TEMP ");
     keyword_if(c.temporary == Temporary::Temporary, "TEMPORARY ");
+    keyword_if(c.transient, "TRANSIENT ");
     out_ += "TABLE ";
     keyword_if(c.if_not_exists, "IF NOT EXISTS ");
     object_name(c.name);
@@ -1191,6 +1425,12 @@ class Printer {
       list(c.constraints, [&](const TableConstraint& t) { print(t); });
       out_ += ')';
     }
+    for (const TableOption& o : c.options) {
+      out_ += ' ';
+      out_ += o.name;
+      out_ += o.equals ? " = " : " ";
+      expr(o.value);
+    }
     if (c.query) {
       out_ += " AS ";
       query(*c.query);
@@ -1200,6 +1440,8 @@ class Printer {
   void print(const CreateView& v) {
     out_ += "CREATE ";
     keyword_if(v.or_replace, "OR REPLACE ");
+    keyword_if(v.temporary == Temporary::Temp, "TEMP ");
+    keyword_if(v.temporary == Temporary::Temporary, "TEMPORARY ");
     keyword_if(v.materialized, "MATERIALIZED ");
     out_ += "VIEW ";
     keyword_if(v.if_not_exists, "IF NOT EXISTS ");
@@ -1211,13 +1453,16 @@ class Printer {
     }
     out_ += " AS ";
     query(*v.query);
+    keyword_if(v.no_schema_binding, " WITH NO SCHEMA BINDING");
   }
 
   void print(const Drop& d) {
+    out_ += "DROP ";
+    keyword_if(d.temporary, "TEMPORARY ");
     switch (d.object_type) {
-      case ObjectType::Table: out_ += "DROP TABLE "; break;
-      case ObjectType::View: out_ += "DROP VIEW "; break;
-      case ObjectType::MaterializedView: out_ += "DROP MATERIALIZED VIEW "; break;
+      case ObjectType::Table: out_ += "TABLE "; break;
+      case ObjectType::View: out_ += "VIEW "; break;
+      case ObjectType::MaterializedView: out_ += "MATERIALIZED VIEW "; break;
     }
     keyword_if(d.if_exists, "IF EXISTS ");
     list(d.names, [&](const ObjectName& n) { object_name(n); });
@@ -1227,6 +1472,7 @@ class Printer {
 
   void print(const Explain& e) {
     out_ += "EXPLAIN ";
+    keyword_if(e.query_plan, "QUERY PLAN ");
     keyword_if(e.analyze, "ANALYZE ");
     keyword_if(e.verbose, "VERBOSE ");
     run_with_sufficient_stack([&] { statement(*e.statement); });

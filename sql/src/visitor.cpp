@@ -95,7 +95,8 @@ class Walker {
   bool walk(Node<Function>& f) {
     auto& a = f.args;
     if (a.subquery && !query(*a.subquery)) return false;
-    if (!args(a.args) || !order_by(a.order_by) || !opt(a.limit)) return false;
+    if (f.parameters && !args(f.parameters->args)) return false;
+    if (!args(a.args) || !order_by(a.order_by) || !opt(a.limit) || !opt(a.separator)) return false;
     if (!order_by(f.within_group) || !opt(f.filter)) return false;
     return !f.over || window(f.over->spec);
   }
@@ -133,6 +134,12 @@ class Walker {
     return true;
   }
   bool walk(Node<Lambda>& l) { return expr(*l.body); }
+  bool walk(Node<JsonAccess>& j) { return expr(*j.expr); }
+  bool walk(Node<MapLiteral>& m) {
+    for (auto& entry : m.entries)
+      if (!expr(entry.key) || !expr(entry.value)) return false;
+    return true;
+  }
 
   // --- Queries ---------------------------------------------------------------
   bool query_children(Node<Query>& q) {
@@ -146,7 +153,11 @@ class Walker {
     } else if (!opt(q.limit) || !opt(q.offset)) {
       return false;
     }
-    return !q.fetch || opt(q.fetch->quantity);
+    if (q.fetch && !opt(q.fetch->quantity)) return false;
+    if (!exprs(q.limit_by)) return false;
+    for (auto& setting : q.settings)
+      if (!expr(setting.value)) return false;
+    return true;
   }
 
   bool set_expr(Node<SetExpr>& s) {
@@ -174,7 +185,9 @@ class Walker {
       if (!table_with_joins(item)) return false;
     for (auto& view : s.lateral_views)
       if (!expr(view.expr)) return false;
-    if (!opt(s.selection) || !exprs(s.group_by.exprs) || !opt(s.having)) return false;
+    if (!opt(s.prewhere) || !opt(s.selection) || !opt(s.start_with) || !opt(s.connect_by))
+      return false;
+    if (!exprs(s.group_by.exprs) || !opt(s.group_by.grouping_sets) || !opt(s.having)) return false;
     for (auto& w : s.windows)
       if (!window(w.window.spec)) return false;
     return opt(s.qualify) && exprs(s.cluster_by) && exprs(s.distribute_by) && order_by(s.sort_by);
@@ -198,7 +211,21 @@ class Walker {
     });
   }
 
-  bool walk(Node<Table>& t) { return (!t.args || args(*t.args)) && exprs(t.hints); }
+  bool walk(Node<Table>& t) {
+    if (t.sample && !expr(t.sample->quantity)) return false;
+    if (t.version && !expr(t.version->point)) return false;
+    return (!t.args || args(*t.args)) && exprs(t.hints);
+  }
+  bool aliased(Node<std::vector<AliasedExpr>>& list) {
+    for (auto& item : list)
+      if (!expr(item.expr)) return false;
+    return true;
+  }
+  bool walk(Node<Pivot>& p) {
+    return relation(*p.table) && aliased(p.aggregates) && expr(p.value_column) &&
+           aliased(p.values);
+  }
+  bool walk(Node<Unpivot>& u) { return relation(*u.table) && aliased(u.columns); }
   bool walk(Node<Derived>& d) { return query(*d.subquery); }
   bool walk(Node<NestedJoin>& n) { return table_with_joins(*n.join); }
   bool walk(Node<Unnest>& u) { return exprs(u.arrays); }
@@ -206,7 +233,24 @@ class Walker {
 
   // --- Statements ------------------------------------------------------------
   bool walk(Node<Query>& q) { return query(q); }
-  bool walk(Node<Insert>& i) { return query(*i.source); }
+  bool assignments(Node<std::vector<Assignment>>& list) {
+    for (auto& a : list)
+      if (!expr(a.value)) return false;
+    return true;
+  }
+  bool returning(Node<std::vector<SelectItem>>& items) {
+    for (auto& item : items)
+      if (item.kind == SelectItemKind::Expr && !expr(item.expr)) return false;
+    return true;
+  }
+
+  bool walk(Node<Insert>& i) {
+    if (!exprs(i.partition) || !query(*i.source)) return false;
+    if (i.on_conflict &&
+        (!assignments(i.on_conflict->assignments) || !opt(i.on_conflict->selection)))
+      return false;
+    return assignments(i.on_duplicate_update) && returning(i.returning);
+  }
 
   bool walk(Node<Update>& u) {
     if (!table_with_joins(u.table)) return false;
@@ -214,7 +258,7 @@ class Walker {
       if (!expr(a.value)) return false;
     for (auto& item : u.from)
       if (!table_with_joins(item)) return false;
-    return opt(u.selection);
+    return opt(u.selection) && returning(u.returning);
   }
 
   bool walk(Node<Delete>& d) {
@@ -222,7 +266,7 @@ class Walker {
       if (!table_with_joins(item)) return false;
     for (auto& item : d.using_)
       if (!table_with_joins(item)) return false;
-    return opt(d.selection);
+    return opt(d.selection) && order_by(d.order_by) && opt(d.limit) && returning(d.returning);
   }
 
   bool walk(Node<CreateTable>& c) {
@@ -231,6 +275,8 @@ class Walker {
         if (!opt(option.expr)) return false;
     for (auto& constraint : c.constraints)
       if (!opt(constraint.check)) return false;
+    for (auto& option : c.options)
+      if (!expr(option.value)) return false;
     return !c.query || query(*c.query);
   }
 

@@ -91,7 +91,10 @@ TEST(Dialects, QuotingRulesAreConsistent) {
         << d->name;
     EXPECT_FALSE(d->postgres_operators && d->hash_comments) << d->name;
     EXPECT_FALSE(d->postgres_operators && d->at_placeholders) << d->name;
-    EXPECT_FALSE(d->wildcard_exclude && d->wildcard_except) << d->name;
+    // Generic takes both * EXCLUDE (...) and * EXCEPT (...), as DataFusion does.
+    if (d->id != DialectId::Generic) {
+      EXPECT_FALSE(d->wildcard_exclude && d->wildcard_except) << d->name;
+    }
   }
 }
 

@@ -255,6 +255,81 @@ TEST(ParseExpression, PrecedenceAndShapes) {
   EXPECT_TRUE(paren.is<Nested>());
 }
 
+// Dialect forms that read differently from their look-alikes elsewhere.
+TEST(ParseExpression, DialectShapes) {
+  const Dialect& snowflake = *dialect_by_name("snowflake");
+  // v:a.b::STRING is a cast of a field of a JSON access; nothing is nested.
+  Expr json = parse_expr_ok("v:a.b::STRING", snowflake);
+  ASSERT_NE(json.as<Cast>(), nullptr);
+  const FieldAccess* field = json.as<Cast>()->expr->as<FieldAccess>();
+  ASSERT_NE(field, nullptr);
+  EXPECT_TRUE(field->expr->is<JsonAccess>());
+  EXPECT_EQ(to_sql(json), "v:a.b::STRING");
+  // Elsewhere a colon after an expression is not an operator.
+  EXPECT_EQ(to_sql(parse_expr_ok("v:a")), "v");
+
+  Expr exists_key = parse_expr_ok("doc ? 'k' AND x", *dialect_by_name("postgres"));
+  ASSERT_NE(exists_key.as<BinaryOp>(), nullptr);
+  EXPECT_EQ(exists_key.as<BinaryOp>()->left->as<BinaryOp>()->op, BinaryOperator::Question);
+
+  // Spark's exists(array, lambda) is a call; EXISTS (SELECT ...) is not.
+  const Dialect& spark = *dialect_by_name("spark");
+  EXPECT_TRUE(parse_expr_ok("exists(arr, x -> x > 0)", spark).is<Function>());
+  EXPECT_TRUE(parse_expr_ok("EXISTS (SELECT 1)", spark).is<Exists>());
+
+  // Calls whose arguments are not all there is to them are not positional.
+  const Dialect& clickhouse = *dialect_by_name("clickhouse");
+  Expr parametric = parse_expr_ok("quantile(0.9)(x)", clickhouse);
+  ASSERT_NE(parametric.as<Function>(), nullptr);
+  EXPECT_FALSE(parametric.as<Function>()->has_positional_args());
+  EXPECT_EQ(to_sql(parametric), "quantile(0.9)(x)");
+  EXPECT_TRUE(parse_expr_ok("CAST(x, 'Float64')", clickhouse).is<Function>());
+  EXPECT_FALSE(parse_expr_ok("GROUP_CONCAT(x SEPARATOR ',')", *dialect_by_name("mysql"))
+                   .as<Function>()
+                   ->has_positional_args());
+  EXPECT_FALSE(parse_expr_ok("STRUCT(x AS a)", *dialect_by_name("bigquery"))
+                   .as<Function>()
+                   ->has_positional_args());
+  EXPECT_TRUE(parse_expr_ok("f(x, y)").as<Function>()->has_positional_args());
+}
+
+TEST(ParseStatements, DialectStatementForms) {
+  struct Case {
+    std::string_view dialect;
+    std::string_view sql;
+    std::string_view printed;
+  };
+  const Case cases[] = {
+      {"postgres", "insert into t (a) values (1) on conflict (a) do update set a = excluded.a returning *",
+       "INSERT INTO t (a) VALUES (1) ON CONFLICT (a) DO UPDATE SET a = excluded.a RETURNING *"},
+      {"sqlite", "insert or replace into t values (1)", "INSERT OR REPLACE INTO t VALUES (1)"},
+      {"mysql", "replace into t values (1)", "REPLACE INTO t VALUES (1)"},
+      {"mysql", "delete t from t join u on t.a = u.a", "DELETE t FROM t JOIN u ON t.a = u.a"},
+      {"bigquery", "insert t (a) select 1", "INSERT t (a) SELECT 1"},
+      {"hive", "insert overwrite table t partition (dt = '1') select 1",
+       "INSERT OVERWRITE TABLE t PARTITION (dt = '1') SELECT 1"},
+      {"duckdb", "from t", "FROM t"},
+      {"duckdb", "select * from 'data.csv'", "SELECT * FROM 'data.csv'"},
+      {"snowflake", "select * from t pivot (sum(a) for k in ('x', 'y')) as p",
+       "SELECT * FROM t PIVOT (sum(a) FOR k IN ('x', 'y')) AS p"},
+      {"clickhouse", "select a from t array join arr as x settings max_threads = 1",
+       "SELECT a FROM t ARRAY JOIN arr AS x SETTINGS max_threads = 1"},
+      {"mysql", "select a from t group by a with rollup", "SELECT a FROM t GROUP BY a WITH ROLLUP"},
+      {"oracle", "select a from t start with a is null connect by prior a = b",
+       "SELECT a FROM t START WITH a IS NULL CONNECT BY PRIOR a = b"},
+  };
+  for (const Case& c : cases) {
+    const Dialect& dialect = *dialect_by_name(c.dialect);
+    Statement s = parse_one(c.sql, dialect);
+    EXPECT_EQ(to_sql(s), c.printed) << c.dialect;
+    expect_round_trip(s, dialect, std::string(c.sql));
+  }
+  // Outside their dialects these forms stay errors, as do other statements.
+  for (std::string_view text : {"INSERT OR REPLACE INTO t VALUES (1)", "FROM t", "REPLACE INTO t VALUES (1)",
+                                "MERGE INTO t USING s ON t.a = s.a WHEN MATCHED THEN DELETE"})
+    EXPECT_FALSE(parse_statements(text, *dialect_by_name("postgres"))) << text;
+}
+
 TEST(ParseExpression, CaretByDialect) {
   Expr pg = parse_expr_ok("a * b ^ c", *dialect_by_name("postgres"));
   EXPECT_EQ(pg.as<BinaryOp>()->op, BinaryOperator::Multiply);

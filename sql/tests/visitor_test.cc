@@ -17,8 +17,8 @@ using testing::generic;
 using testing::parse_expr_ok;
 using testing::parse_one;
 
-bool holds_not_in_subquery(std::string_view sql) {
-  auto parsed = parse_statements(sql, generic());
+bool holds_not_in_subquery(std::string_view sql, const Dialect& dialect = generic()) {
+  auto parsed = parse_statements(sql, dialect);
   if (!parsed) return false;
   for (const Statement& s : *parsed) {
     const VisitControl c = visit_expressions(s, [](const Expr& e) {
@@ -47,6 +47,48 @@ TEST(ReadOnlyVisitor, FindsNegatedInSubqueryAnywhere) {
       {"SELECT a FROM t WHERE a NOT IN (SELECT", false},
   };
   for (const Case& c : cases) EXPECT_EQ(holds_not_in_subquery(c.sql), c.expected) << c.sql;
+}
+
+// Each clause a dialect adds holds expressions the walk must reach.
+TEST(ReadOnlyVisitor, FindsNegatedInSubqueryInDialectClauses) {
+  struct Case {
+    std::string_view dialect;
+    std::string_view sql;
+  };
+  const Case cases[] = {
+      {"postgres", "INSERT INTO t (a) VALUES (1) RETURNING a NOT IN (SELECT b FROM u)"},
+      {"postgres", "UPDATE t SET a = 1 RETURNING a NOT IN (SELECT b FROM u)"},
+      {"postgres", "DELETE FROM t RETURNING a NOT IN (SELECT b FROM u)"},
+      {"postgres", "INSERT INTO t (a) VALUES (1) ON CONFLICT (a) DO UPDATE SET a = 2 "
+                   "WHERE t.a NOT IN (SELECT b FROM u)"},
+      {"postgres", "INSERT INTO t (a) VALUES (1) ON CONFLICT (a) DO UPDATE SET "
+                   "a = t.a NOT IN (SELECT b FROM u)"},
+      {"mysql", "INSERT INTO t (a) VALUES (1) ON DUPLICATE KEY UPDATE a = a NOT IN (SELECT b FROM u)"},
+      {"mysql", "DELETE FROM t ORDER BY a LIMIT 1 + (a NOT IN (SELECT b FROM u))"},
+      {"hive", "INSERT OVERWRITE TABLE t PARTITION (dt = x NOT IN (SELECT b FROM u)) SELECT 1"},
+      {"hive", "SELECT a FROM t GROUP BY a GROUPING SETS ((a NOT IN (SELECT b FROM u)))"},
+      {"snowflake", "SELECT * FROM t PIVOT (SUM(a) FOR k IN (x NOT IN (SELECT b FROM u)))"},
+      {"snowflake", "SELECT * FROM (SELECT a FROM t WHERE a NOT IN (SELECT b FROM u)) "
+                    "UNPIVOT (v FOR k IN (a, b))"},
+      {"snowflake", "SELECT v:a FROM (SELECT a AS v FROM t WHERE a NOT IN (SELECT b FROM u))"},
+      {"clickhouse", "SELECT a FROM t PREWHERE a NOT IN (SELECT b FROM u)"},
+      {"clickhouse", "SELECT a FROM t LIMIT 1 BY a NOT IN (SELECT b FROM u)"},
+      {"clickhouse", "SELECT quantile(a NOT IN (SELECT b FROM u))(x) FROM t"},
+      {"clickhouse", "SELECT a FROM t SETTINGS x = a NOT IN (SELECT b FROM u)"},
+      {"oracle", "SELECT a FROM t START WITH a NOT IN (SELECT b FROM u) CONNECT BY PRIOR a = b"},
+      {"oracle", "SELECT a FROM t CONNECT BY PRIOR a = b AND a NOT IN (SELECT b FROM u)"},
+      {"duckdb", "SELECT {'k': a NOT IN (SELECT b FROM u)} FROM t"},
+      {"duckdb", "FROM t WHERE a NOT IN (SELECT b FROM u)"},
+      {"mysql", "SELECT GROUP_CONCAT(a SEPARATOR (a NOT IN (SELECT b FROM u))) FROM t"},
+      {"bigquery", "SELECT STRUCT(a NOT IN (SELECT b FROM u) AS f) FROM t"},
+      {"bigquery", "SELECT * FROM t FOR SYSTEM_TIME AS OF a NOT IN (SELECT b FROM u)"},
+      {"mysql", "CREATE TABLE t (a INT) ENGINE = a NOT IN (SELECT b FROM u)"},
+  };
+  for (const Case& c : cases) {
+    const Dialect& dialect = *dialect_by_name(c.dialect);
+    ASSERT_TRUE(parse_statements(c.sql, dialect)) << c.sql;
+    EXPECT_TRUE(holds_not_in_subquery(c.sql, dialect)) << c.dialect << ": " << c.sql;
+  }
 }
 
 // Records the order of hooks.

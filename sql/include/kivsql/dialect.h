@@ -73,6 +73,12 @@ struct Dialect {
   bool hive_sort_clauses;      // SORT BY, DISTRIBUTE BY, CLUSTER BY
   bool lambda_functions;       // x -> x + 1 as a function argument
   bool group_by_all;           // GROUP BY ALL
+  bool minus_operator;         // a query MINUS another (EXCEPT)
+  bool json_colon_access;      // v:key semi-structured access
+  bool json_arrow_operators;   // doc -> 'path', doc ->> 'path'
+  bool group_by_with_modifiers;  // GROUP BY a WITH ROLLUP / CUBE / TOTALS
+  bool insert_or_action;       // INSERT OR REPLACE / INSERT OR IGNORE
+  bool returning;              // INSERT / UPDATE / DELETE ... RETURNING
 };
 
 // The dialect of an id.

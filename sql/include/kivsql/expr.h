@@ -30,6 +30,7 @@ struct FunctionArg;
 struct OrderByExpr;
 struct CaseWhen;
 struct WindowType;
+struct MapEntry;
 
 // a.b.c
 struct CompoundIdentifier {
@@ -169,6 +170,8 @@ struct FunctionArgs {
   std::vector<OrderByExpr> order_by;  // f(x ORDER BY y)
   Box<Expr> limit;                    // f(x LIMIT n), optional
   Box<Query> subquery;                // kind == Subquery
+  Box<Expr> separator;                // MySQL GROUP_CONCAT(x SEPARATOR ', '), optional
+  Box<ObjectName> charset;            // MySQL CONVERT(x USING utf8mb4), optional
   friend bool operator==(const FunctionArgs&, const FunctionArgs&) = default;
 };
 
@@ -181,10 +184,14 @@ struct Function {
   Box<Expr> filter;                       // FILTER (WHERE ...), optional
   NullTreatment null_treatment = NullTreatment::None;  // f(x) IGNORE NULLS
   Box<WindowType> over;                   // OVER (...) or OVER w, optional
+  // ClickHouse parametric aggregates: quantile(0.9)(x) holds (0.9) here and
+  // (x) in `args`. Optional.
+  Box<FunctionArgs> parameters;
   Span span;
 
   // True when the call has a parenthesised list whose arguments are all
-  // unnamed expressions (no wildcard).
+  // unnamed expressions (no wildcard, no field alias), and nothing else
+  // changes its meaning (no parameter list, SEPARATOR or USING).
   bool has_positional_args() const;
 
   // Compares everything but the span.
@@ -276,10 +283,12 @@ struct Collate {
   friend bool operator==(const Collate&, const Collate&) = default;
 };
 
-// ARRAY[a, b] when `keyword`, else [a, b].
+// ARRAY[a, b] when `keyword`, else [a, b]; BigQuery ARRAY<T>[a, b] when
+// `type` (the whole array type) is set.
 struct Array {
   std::vector<Expr> elements;
   bool keyword = false;
+  Box<DataType> type;  // optional
   friend bool operator==(const Array&, const Array&) = default;
 };
 
@@ -324,13 +333,29 @@ struct Lambda {
   friend bool operator==(const Lambda&, const Lambda&) = default;
 };
 
+// Snowflake / Databricks semi-structured access: v:key (then .f and [i]
+// follow as FieldAccess and Subscript nodes).
+struct JsonAccess {
+  Box<Expr> expr;
+  Ident key;
+  friend bool operator==(const JsonAccess&, const JsonAccess&) = default;
+};
+
+// DuckDB {'a': 1, 'b': 2} struct literals, and MAP {k: v} when `map_keyword`.
+struct MapLiteral {
+  std::vector<MapEntry> entries;
+  bool map_keyword = false;
+  friend bool operator==(const MapLiteral&, const MapLiteral&) = default;
+};
+
 // The alternatives of Expr. Leaves come first: kLeafKinds counts them.
 using ExprNode =
     std::variant<Ident, CompoundIdentifier, Value, TypedString,  // leaves
                  Nested, UnaryOp, BinaryOp, IsCheck, IsDistinctFrom, InList, InSubquery,
                  InUnnest, Between, Like, QuantifiedComparison, Exists, Subquery, Function,
                  Case, Cast, Interval, Extract, Substring, Trim, Position, AtTimeZone, Collate,
-                 Array, Subscript, FieldAccess, Tuple, Grouping, Lambda>;
+                 Array, Subscript, FieldAccess, Tuple, Grouping, Lambda, JsonAccess,
+                 MapLiteral>;
 
 inline constexpr std::size_t kLeafExprKinds = 4;
 
@@ -382,8 +407,9 @@ struct FunctionArg {
   FunctionArgKind kind = FunctionArgKind::Expr;
   Expr expr;              // kind == Expr
   ObjectName qualifier;   // kind == QualifiedWildcard: t.*
+  std::optional<Ident> alias;  // STRUCT(1 AS a): a field name after the value
 
-  bool is_positional() const { return !name && kind == FunctionArgKind::Expr; }
+  bool is_positional() const { return !name && !alias && kind == FunctionArgKind::Expr; }
   friend bool operator==(const FunctionArg&, const FunctionArg&) = default;
 };
 
@@ -391,7 +417,14 @@ struct OrderByExpr {
   Expr expr;
   std::optional<bool> asc;          // ASC / DESC as written
   std::optional<bool> nulls_first;  // NULLS FIRST / NULLS LAST as written
+  bool with_fill = false;           // ClickHouse WITH FILL
   friend bool operator==(const OrderByExpr&, const OrderByExpr&) = default;
+};
+
+struct MapEntry {
+  Expr key;
+  Expr value;
+  friend bool operator==(const MapEntry&, const MapEntry&) = default;
 };
 
 struct CaseWhen {

@@ -23,7 +23,8 @@ namespace kivsql {
   X(Arrow, "->") X(LongArrow, "->>") X(HashArrow, "#>") X(HashLongArrow, "#>>") X(HashMinus, "#-") \
   X(AtArrow, "@>") X(ArrowAt, "<@") X(AtAt, "@@") X(AtQuestion, "@?") \
   X(QuestionAnd, "?&") X(QuestionPipe, "?|") \
-  X(Custom, "")
+  X(Custom, "") \
+  X(Question, "?")
 // clang-format on
 
 enum class BinaryOperator : std::uint8_t {
@@ -37,6 +38,7 @@ enum class UnaryOperator : std::uint8_t {
   Minus,       // -x
   Not,         // NOT x
   BitwiseNot,  // ~x
+  Prior,       // PRIOR x, in a CONNECT BY condition
 };
 
 // "+", "AND", "<>"; empty for Custom (its text lives in the node).

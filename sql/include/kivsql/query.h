@@ -47,6 +47,13 @@ struct Fetch {
   friend bool operator==(const Fetch&, const Fetch&) = default;
 };
 
+// ClickHouse SETTINGS name = value
+struct Setting {
+  Ident name;
+  Expr value;
+  friend bool operator==(const Setting&, const Setting&) = default;
+};
+
 struct Query {
   std::optional<With> with;
   Box<SetExpr> body;
@@ -56,6 +63,8 @@ struct Query {
   OffsetRows offset_rows = OffsetRows::None;  // OFFSET n ROWS
   bool limit_comma = false;  // MySQL LIMIT offset, count
   std::optional<Fetch> fetch;
+  std::vector<Expr> limit_by;     // ClickHouse LIMIT n BY a, b (with `limit`)
+  std::vector<Setting> settings;  // ClickHouse SETTINGS a = 1, ...
   friend bool operator==(const Query&, const Query&) = default;
 };
 
@@ -83,10 +92,18 @@ struct ReplaceItem {
   friend bool operator==(const ReplaceItem&, const ReplaceItem&) = default;
 };
 
+// * RENAME (name AS alias)
+struct RenameItem {
+  Ident name;
+  Ident alias;
+  friend bool operator==(const RenameItem&, const RenameItem&) = default;
+};
+
 struct WildcardOptions {
   std::vector<Ident> exclude;  // * EXCLUDE (a, b)
   std::vector<Ident> except;   // * EXCEPT (a, b)
   std::vector<ReplaceItem> replace;
+  std::vector<RenameItem> rename;  // Snowflake
   friend bool operator==(const WildcardOptions&, const WildcardOptions&) = default;
 };
 
@@ -102,6 +119,31 @@ struct SelectItem {
   friend bool operator==(const SelectItem&, const SelectItem&) = default;
 };
 
+// SAMPLE / TABLESAMPLE after a table: SAMPLE 0.1, SAMPLE (10),
+// TABLESAMPLE (10 PERCENT), TABLESAMPLE BERNOULLI (10).
+struct TableSample {
+  bool tablesample_keyword = false;  // TABLESAMPLE rather than SAMPLE
+  std::optional<Ident> method;       // BERNOULLI, SYSTEM, ROW, BLOCK
+  bool parenthesized = false;
+  Expr quantity;
+  bool percent = false;  // PERCENT
+  bool rows = false;     // ROWS
+  friend bool operator==(const TableSample&, const TableSample&) = default;
+};
+
+enum class TableVersionKind : std::uint8_t {
+  TimestampAsOf,      // Databricks TIMESTAMP AS OF x
+  VersionAsOf,        // Databricks VERSION AS OF n
+  ForSystemTimeAsOf,  // BigQuery / MSSQL FOR SYSTEM_TIME AS OF x
+};
+
+// A table as it was at a point in time.
+struct TableVersion {
+  TableVersionKind kind = TableVersionKind::TimestampAsOf;
+  Expr point;
+  friend bool operator==(const TableVersion&, const TableVersion&) = default;
+};
+
 // A table, a view, or a table function: name [(args)] [[AS] alias]. A table
 // function in FROM (FROM grad(c, t.x)) is a Table with `args`, never a
 // function-call expression; its arguments are expressions all the same.
@@ -112,6 +154,8 @@ struct Table {
   std::vector<Expr> hints;  // MSSQL WITH (NOLOCK)
   bool lateral = false;     // LATERAL f(x)
   bool final = false;       // ClickHouse FINAL
+  std::optional<TableSample> sample;
+  std::optional<TableVersion> version;  // after the name, before the alias
   friend bool operator==(const Table&, const Table&) = default;
 };
 
@@ -147,7 +191,37 @@ struct TableFunction {
   friend bool operator==(const TableFunction&, const TableFunction&) = default;
 };
 
-using TableFactorNode = std::variant<Table, Derived, NestedJoin, Unnest, TableFunction>;
+struct TableFactor;
+
+// An aggregate or a value with an optional alias: SUM(x) AS s, 'Q1' AS q1.
+struct AliasedExpr {
+  Expr expr;
+  std::optional<Ident> alias;
+  friend bool operator==(const AliasedExpr&, const AliasedExpr&) = default;
+};
+
+// table PIVOT (agg [AS a], ... FOR column IN (v [AS a], ...)) [alias]
+struct Pivot {
+  Box<TableFactor> table;
+  std::vector<AliasedExpr> aggregates;
+  Expr value_column;
+  std::vector<AliasedExpr> values;
+  std::optional<TableAlias> alias;
+  friend bool operator==(const Pivot&, const Pivot&) = default;
+};
+
+// table UNPIVOT (value FOR name IN (a, b, ...)) [alias]
+struct Unpivot {
+  Box<TableFactor> table;
+  Ident value;
+  Ident name;
+  std::vector<AliasedExpr> columns;
+  std::optional<TableAlias> alias;
+  friend bool operator==(const Unpivot&, const Unpivot&) = default;
+};
+
+using TableFactorNode =
+    std::variant<Table, Derived, NestedJoin, Unnest, TableFunction, Pivot, Unpivot>;
 
 // One relation of a FROM item.
 struct TableFactor {
@@ -187,6 +261,10 @@ enum class JoinOperator : std::uint8_t {
   RightAnti,   // RIGHT ANTI JOIN
   CrossApply,  // CROSS APPLY
   OuterApply,  // OUTER APPLY
+  StraightJoin,   // MySQL STRAIGHT_JOIN
+  ArrayJoin,      // ClickHouse ARRAY JOIN
+  LeftArrayJoin,  // ClickHouse LEFT ARRAY JOIN
+  Positional,     // DuckDB POSITIONAL JOIN
 };
 
 enum class JoinConstraintKind : std::uint8_t { None, On, Using, Natural };
@@ -216,10 +294,16 @@ struct LateralView {
   friend bool operator==(const LateralView&, const LateralView&) = default;
 };
 
-// GROUP BY ALL, or GROUP BY e, ... (each may be a Grouping node).
+enum class GroupByModifier : std::uint8_t { Rollup, Cube, Totals };
+
+// GROUP BY ALL, or GROUP BY e, ... (each may be a Grouping node), then
+// MySQL / Hive / ClickHouse WITH ROLLUP, WITH CUBE, WITH TOTALS and Hive's
+// trailing GROUPING SETS (...).
 struct GroupBy {
   bool all = false;
   std::vector<Expr> exprs;
+  std::vector<GroupByModifier> modifiers;
+  Box<Expr> grouping_sets;  // a Grouping node, optional
   friend bool operator==(const GroupBy&, const GroupBy&) = default;
 };
 
@@ -229,6 +313,9 @@ struct NamedWindow {
   WindowType window;
   friend bool operator==(const NamedWindow&, const NamedWindow&) = default;
 };
+
+// BigQuery SELECT AS STRUCT / SELECT AS VALUE
+enum class ValueTableMode : std::uint8_t { None, AsStruct, AsValue };
 
 struct Select {
   Distinct distinct;
@@ -244,6 +331,11 @@ struct Select {
   Box<Expr> having;    // optional
   std::vector<NamedWindow> windows;
   Box<Expr> qualify;   // optional
+  ValueTableMode value_table_mode = ValueTableMode::None;
+  Box<Expr> prewhere;    // ClickHouse PREWHERE, optional
+  Box<Expr> start_with;  // Oracle START WITH, optional
+  Box<Expr> connect_by;  // Oracle CONNECT BY, optional
+  bool from_first = false;  // DuckDB FROM t [SELECT ...]; the projection may then be empty
   friend bool operator==(const Select&, const Select&) = default;
 };
 

@@ -12,6 +12,35 @@ namespace kivsql {
 
 struct Statement;
 
+// target = value
+struct Assignment {
+  std::vector<Ident> target;  // a, or t.a
+  Expr value;
+  friend bool operator==(const Assignment&, const Assignment&) = default;
+};
+
+enum class ConflictAction : std::uint8_t { DoNothing, DoUpdate };
+
+// ON CONFLICT [(cols) | ON CONSTRAINT name] DO NOTHING
+// ON CONFLICT [...] DO UPDATE SET a = v, ... [WHERE cond]
+struct OnConflict {
+  std::vector<Ident> columns;
+  std::optional<Ident> constraint;  // ON CONSTRAINT name
+  ConflictAction action = ConflictAction::DoNothing;
+  std::vector<Assignment> assignments;
+  Box<Expr> selection;  // optional
+  friend bool operator==(const OnConflict&, const OnConflict&) = default;
+};
+
+// What replaces or skips a row that collides with an existing one.
+enum class InsertVerb : std::uint8_t {
+  Insert,           // INSERT
+  InsertOrReplace,  // SQLite / DuckDB INSERT OR REPLACE
+  InsertOrIgnore,   // SQLite / DuckDB INSERT OR IGNORE
+  InsertIgnore,     // MySQL INSERT IGNORE
+  Replace,          // MySQL / SQLite REPLACE
+};
+
 // INSERT {INTO | OVERWRITE} [TABLE] t [(cols)] {query | VALUES ...}
 struct Insert {
   bool overwrite = false;       // Hive INSERT OVERWRITE
@@ -19,14 +48,13 @@ struct Insert {
   ObjectName table;
   std::vector<Ident> columns;
   Box<Query> source;            // a VALUES list is a query whose body is Values
+  InsertVerb verb = InsertVerb::Insert;
+  bool into_keyword = true;     // INTO written (BigQuery allows INSERT t; Snowflake OVERWRITE INTO)
+  std::vector<Expr> partition;  // Hive / Spark PARTITION (dt = '...')
+  std::optional<OnConflict> on_conflict;
+  std::vector<Assignment> on_duplicate_update;  // MySQL ON DUPLICATE KEY UPDATE
+  std::vector<SelectItem> returning;            // RETURNING
   friend bool operator==(const Insert&, const Insert&) = default;
-};
-
-// target = value
-struct Assignment {
-  std::vector<Ident> target;  // a, or t.a
-  Expr value;
-  friend bool operator==(const Assignment&, const Assignment&) = default;
 };
 
 // UPDATE t SET a = 1, ... [FROM ...] [WHERE ...]
@@ -35,15 +63,20 @@ struct Update {
   std::vector<Assignment> assignments;
   std::vector<TableWithJoins> from;
   Box<Expr> selection;  // optional
+  std::vector<SelectItem> returning;  // RETURNING
   friend bool operator==(const Update&, const Update&) = default;
 };
 
-// DELETE [FROM] t [USING ...] [WHERE ...]
+// DELETE [tables] [FROM] t [USING ...] [WHERE ...] [ORDER BY ...] [LIMIT n]
 struct Delete {
+  std::vector<ObjectName> tables;  // MSSQL / MySQL DELETE t FROM t JOIN u ...
   bool from_keyword = true;
   std::vector<TableWithJoins> from;
   std::vector<TableWithJoins> using_;
   Box<Expr> selection;  // optional
+  std::vector<OrderByExpr> order_by;  // MySQL
+  Box<Expr> limit;                    // MySQL, optional
+  std::vector<SelectItem> returning;  // RETURNING
   friend bool operator==(const Delete&, const Delete&) = default;
 };
 
@@ -58,6 +91,7 @@ enum class ColumnOptionKind : std::uint8_t {
   AutoIncrement,  // AUTO_INCREMENT
   Autoincrement,  // AUTOINCREMENT
   Comment,        // COMMENT 'text'
+  Identity,       // MSSQL IDENTITY, or IDENTITY(seed, increment) with expr a Tuple
 };
 
 struct ColumnOption {
@@ -90,6 +124,16 @@ struct TableConstraint {
 
 enum class Temporary : std::uint8_t { No, Temp, Temporary };
 
+// A storage option after a table's columns, its name spelled upper case:
+// ENGINE = MergeTree, DEFAULT CHARSET = utf8mb4, ORDER BY (a, b),
+// USING DELTA, PARTITIONED BY (dt), STORED AS ORC, COMMENT = 'text'.
+struct TableOption {
+  std::string name;     // "ENGINE", "DEFAULT CHARSET", "ORDER BY", ...
+  bool equals = false;  // name = value
+  Expr value;
+  friend bool operator==(const TableOption&, const TableOption&) = default;
+};
+
 // CREATE [OR REPLACE] [TEMP|TEMPORARY] TABLE [IF NOT EXISTS] name
 //   [(columns and constraints)] [AS query]
 struct CreateTable {
@@ -100,12 +144,16 @@ struct CreateTable {
   std::vector<ColumnDef> columns;
   std::vector<TableConstraint> constraints;
   Box<Query> query;  // optional
+  bool transient = false;  // Snowflake CREATE TRANSIENT TABLE
+  std::vector<TableOption> options;
   friend bool operator==(const CreateTable&, const CreateTable&) = default;
 };
 
 // CREATE [OR REPLACE] [MATERIALIZED] VIEW [IF NOT EXISTS] name [(cols)] AS query
 struct CreateView {
   bool or_replace = false;
+  Temporary temporary = Temporary::No;  // Spark CREATE TEMPORARY VIEW
+  bool no_schema_binding = false;        // Redshift ... WITH NO SCHEMA BINDING
   bool materialized = false;
   bool if_not_exists = false;
   ObjectName name;
@@ -123,6 +171,7 @@ struct Drop {
   bool if_exists = false;
   std::vector<ObjectName> names;
   DropBehavior behavior = DropBehavior::None;
+  bool temporary = false;  // MySQL DROP TEMPORARY TABLE
   friend bool operator==(const Drop&, const Drop&) = default;
 };
 
@@ -131,6 +180,7 @@ struct Explain {
   bool analyze = false;
   bool verbose = false;
   Box<Statement> statement;
+  bool query_plan = false;  // SQLite EXPLAIN QUERY PLAN
   friend bool operator==(const Explain&, const Explain&) = default;
 };
 

@@ -50,6 +50,7 @@ enum class QuoteStyle : std::uint8_t {
   Double,    // "name"
   Backtick,  // `name`
   Bracket,   // [name]
+  Single,    // 'name': a DuckDB table named by a file path, FROM 'data.csv'
 };
 
 // The delimiters of a string literal.

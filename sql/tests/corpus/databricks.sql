@@ -1,2 +1,28 @@
 SELECT a, transform(arr, x -> x * 2) FROM t QUALIFY row_number() OVER (ORDER BY a) = 1;
 SELECT * EXCEPT (secret) FROM t;
+-- Databricks SQL
+SELECT * EXCEPT (secret) FROM main.sales.orders;
+SELECT raw:customer.name::string AS name, raw:items[0].price AS price FROM bronze.events;
+SELECT user_id, event FROM events QUALIFY row_number() OVER (PARTITION BY user_id ORDER BY ts DESC) = 1;
+SELECT id, item FROM orders LATERAL VIEW explode(items) t AS item;
+SELECT transform(arr, x -> x * 2), filter(arr, x -> x IS NOT NULL), array_sort(arr), array_distinct(arr) FROM t;
+SELECT date_trunc('DAY', ts), date_add(d, 1), date_sub(d, 1), current_date(), to_timestamp(s), try_divide(a, b) FROM t;
+SELECT a, count(*) FROM t GROUP BY ALL ORDER BY ALL;
+SELECT count_if(ok), any_value(name), max_by(name, ts), min_by(name, ts), collect_list(name) FROM t GROUP BY grp;
+SELECT * FROM t TIMESTAMP AS OF '2024-01-01';
+SELECT * FROM t VERSION AS OF 3;
+SELECT * FROM sales PIVOT (sum(amount) FOR quarter IN ('Q1', 'Q2'));
+SELECT a, b FROM t1 FULL OUTER JOIN t2 USING (id) WHERE a IS NOT NULL DISTRIBUTE BY a SORT BY b;
+SELECT CAST(x AS STRING), CAST(y AS BIGINT), y::INT, try_cast(s AS DOUBLE), CAST(z AS TIMESTAMP_NTZ) FROM t;
+SELECT named_struct('a', 1), map('k', 'v'), array(1, 2, 3), struct(a AS x, b AS y) FROM t;
+SELECT `weird name`, "a string", 'it\'s', r'raw\d' FROM t;
+WITH base AS (SELECT *, row_number() OVER (PARTITION BY k ORDER BY ts) AS rn FROM t) SELECT * FROM base WHERE rn = 1;
+INSERT INTO main.sales.orders SELECT * FROM staging;
+INSERT OVERWRITE main.sales.orders SELECT * FROM staging WHERE dt = current_date();
+UPDATE main.sales.orders SET status = 'done' WHERE id = 1;
+DELETE FROM main.sales.orders WHERE dt < '2020-01-01';
+CREATE OR REPLACE TABLE main.sales.t2 AS SELECT * FROM main.sales.orders;
+CREATE TABLE IF NOT EXISTS main.sales.t3 (id BIGINT NOT NULL, name STRING, amount DECIMAL(10, 2));
+CREATE OR REPLACE VIEW main.sales.v AS SELECT id FROM main.sales.orders;
+DROP TABLE IF EXISTS main.sales.t2;
+SELECT a, sum(b) OVER (PARTITION BY a ORDER BY c ROWS BETWEEN 1 PRECEDING AND 1 FOLLOWING) FROM t LIMIT 10;

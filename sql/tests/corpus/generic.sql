@@ -239,3 +239,124 @@ CREATE OR REPLACE VIEW w AS SELECT 1;
 DROP TABLE IF EXISTS t, u CASCADE;
 DROP VIEW v;
 EXPLAIN ANALYZE SELECT * FROM t;
+
+-- DataFusion-style analytics
+SELECT date_trunc('hour', ts) AS hour, count(*) AS n, approx_distinct(user_id), approx_percentile_cont(latency, 0.95) FROM requests
+WHERE ts > now() - INTERVAL '1 day' GROUP BY 1 ORDER BY 1;
+SELECT * EXCLUDE (secret) FROM users;
+SELECT t.* EXCLUDE (a, b) FROM t;
+SELECT * EXCEPT (secret) FROM users;
+SELECT * REPLACE (lower(email) AS email) FROM users;
+SELECT unnest([1, 2, 3]) AS x, make_array(1, 2), array_length([1, 2]), [1, 2, 3][1], array_agg(x ORDER BY x) FROM t;
+SELECT u.x FROM UNNEST(ARRAY[1, 2, 3]) AS u (x);
+SELECT x::BIGINT, CAST(y AS DOUBLE), TRY_CAST(z AS INT), arrow_cast(x, 'Int64'), '2024-01-01'::DATE, '1 hour'::INTERVAL, x::VARCHAR FROM t;
+SELECT INTERVAL '1 day 2 hours', INTERVAL '3' MONTH, ts + INTERVAL '15 minutes', date_bin(INTERVAL '15 minutes', ts, TIMESTAMP '2024-01-01 00:00:00') FROM t;
+SELECT DISTINCT ON (k) k, v FROM t ORDER BY k, v DESC;
+SELECT k, sum(v) FILTER (WHERE v > 0) AS pos, count(*) FILTER (WHERE v IS NULL) AS nulls FROM t GROUP BY k;
+SELECT k, v, rank() OVER w, sum(v) OVER (w ROWS BETWEEN 1 PRECEDING AND 1 FOLLOWING) FROM t WINDOW w AS (PARTITION BY k ORDER BY v);
+SELECT * FROM t QUALIFY row_number() OVER (PARTITION BY k ORDER BY v DESC) = 1;
+SELECT k, first_value(v) OVER (PARTITION BY k ORDER BY ts RANGE BETWEEN INTERVAL '1 day' PRECEDING AND CURRENT ROW) FROM t;
+SELECT k, nth_value(v, 2) OVER (PARTITION BY k ORDER BY ts GROUPS BETWEEN 1 PRECEDING AND CURRENT ROW) FROM t;
+SELECT a, b, c, sum(x), grouping(a) FROM t GROUP BY CUBE (a, b), ROLLUP (c);
+SELECT named_struct('a', 1, 'b', 'x'), struct(1, 'x'), get_field(s, 'a'), s['a'], map_keys(m), m['k'] FROM t;
+SELECT regexp_like(s, '^a'), regexp_match(s, '(\d+)'), starts_with(s, 'a'), strpos(s, 'x'), concat_ws(',', a, b), s ~ '^a', s !~* 'b' FROM t;
+SELECT to_timestamp(s), to_timestamp_seconds(n), from_unixtime(n), extract(epoch FROM ts), date_part('year', ts), to_char(ts, '%Y') FROM t;
+SELECT a FROM t1 LEFT SEMI JOIN t2 ON t1.id = t2.id;
+SELECT a FROM t1 LEFT ANTI JOIN t2 ON t1.id = t2.id;
+SELECT * FROM t1 JOIN t2 ON t1.a = t2.a AND t1.b IS NOT DISTINCT FROM t2.b FULL JOIN t3 USING (c);
+SELECT * FROM t LIMIT 10 OFFSET 20;
+SELECT * FROM t ORDER BY a NULLS FIRST, b DESC NULLS LAST LIMIT 5;
+SELECT corr(x, y), covar_samp(x, y), stddev(x), var_pop(x), regr_slope(y, x), bit_and(b), bool_or(flag) FROM t;
+SELECT CASE WHEN x BETWEEN 0 AND 10 THEN 'low' WHEN x > 10 THEN 'high' END, nullif(x, 0), coalesce(y, 0), nvl(z, 1), ifnull(w, 2) FROM t;
+WITH a AS (SELECT 1 AS x), b AS (SELECT x + 1 AS y FROM a) SELECT * FROM a CROSS JOIN b;
+SELECT * FROM (SELECT k, sum(v) AS s FROM t GROUP BY k) AS agg WHERE s > (SELECT avg(v) FROM t);
+INSERT INTO t (a, b) VALUES (1, 'x') ON CONFLICT (a) DO UPDATE SET b = EXCLUDED.b;
+INSERT INTO t (a) VALUES (1) RETURNING a;
+UPDATE t SET a = 1 WHERE b = 2 RETURNING *;
+DELETE FROM t WHERE a = 1 RETURNING a, b;
+
+-- Store sales by category, quarter and channel, with ratios against the total
+WITH ss AS (SELECT d_year, d_qoy, i_category, sum(ss_ext_sales_price) AS sales
+            FROM store_sales JOIN date_dim ON ss_sold_date_sk = d_date_sk JOIN item ON ss_item_sk = i_item_sk
+            WHERE d_year BETWEEN 1999 AND 2001 GROUP BY d_year, d_qoy, i_category),
+     ws AS (SELECT d_year, d_qoy, i_category, sum(ws_ext_sales_price) AS sales
+            FROM web_sales JOIN date_dim ON ws_sold_date_sk = d_date_sk JOIN item ON ws_item_sk = i_item_sk
+            WHERE d_year BETWEEN 1999 AND 2001 GROUP BY d_year, d_qoy, i_category)
+SELECT ss.d_year, ss.d_qoy, ss.i_category, ss.sales AS store_sales, ws.sales AS web_sales,
+       ss.sales / nullif(ss.sales + ws.sales, 0) AS store_share,
+       sum(ss.sales) OVER (PARTITION BY ss.i_category ORDER BY ss.d_year, ss.d_qoy ROWS UNBOUNDED PRECEDING) AS cum_store
+FROM ss FULL OUTER JOIN ws ON ss.d_year = ws.d_year AND ss.d_qoy = ws.d_qoy AND ss.i_category = ws.i_category
+ORDER BY ss.i_category, ss.d_year, ss.d_qoy
+LIMIT 100;
+
+-- Customers whose spending grew year over year, by channel
+WITH year_total AS (
+  SELECT c_customer_id AS customer_id, d_year AS dyear, 's' AS sale_type,
+         sum((ss_ext_list_price - ss_ext_wholesale_cost - ss_ext_discount_amt + ss_ext_sales_price) / 2) AS year_total
+  FROM customer, store_sales, date_dim
+  WHERE c_customer_sk = ss_customer_sk AND ss_sold_date_sk = d_date_sk
+  GROUP BY c_customer_id, d_year
+  UNION ALL
+  SELECT c_customer_id, d_year, 'w', sum((ws_ext_list_price - ws_ext_wholesale_cost - ws_ext_discount_amt + ws_ext_sales_price) / 2)
+  FROM customer, web_sales, date_dim
+  WHERE c_customer_sk = ws_bill_customer_sk AND ws_sold_date_sk = d_date_sk
+  GROUP BY c_customer_id, d_year)
+SELECT t_s_secyear.customer_id
+FROM year_total t_s_firstyear, year_total t_s_secyear, year_total t_w_firstyear, year_total t_w_secyear
+WHERE t_s_secyear.customer_id = t_s_firstyear.customer_id AND t_s_firstyear.customer_id = t_w_secyear.customer_id
+  AND t_s_firstyear.customer_id = t_w_firstyear.customer_id
+  AND t_s_firstyear.sale_type = 's' AND t_w_firstyear.sale_type = 'w' AND t_s_secyear.sale_type = 's' AND t_w_secyear.sale_type = 'w'
+  AND t_s_firstyear.dyear = 2001 AND t_s_secyear.dyear = 2001 + 1 AND t_w_firstyear.dyear = 2001 AND t_w_secyear.dyear = 2001 + 1
+  AND t_s_firstyear.year_total > 0 AND t_w_firstyear.year_total > 0
+  AND CASE WHEN t_w_firstyear.year_total > 0 THEN t_w_secyear.year_total / t_w_firstyear.year_total ELSE NULL END
+    > CASE WHEN t_s_firstyear.year_total > 0 THEN t_s_secyear.year_total / t_s_firstyear.year_total ELSE NULL END
+ORDER BY t_s_secyear.customer_id
+LIMIT 100;
+
+-- Items whose monthly sales deviate from their yearly average
+SELECT * FROM (
+  SELECT i_category, i_brand, s_store_name, d_year, d_moy, sum(ss_sales_price) AS sum_sales,
+         avg(sum(ss_sales_price)) OVER (PARTITION BY i_category, i_brand, s_store_name, d_year) AS avg_monthly_sales,
+         rank() OVER (PARTITION BY i_category, i_brand, s_store_name ORDER BY d_year, d_moy) AS rn
+  FROM item, store_sales, date_dim, store
+  WHERE ss_item_sk = i_item_sk AND ss_sold_date_sk = d_date_sk AND ss_store_sk = s_store_sk
+    AND (d_year = 1999 OR (d_year = 1999 - 1 AND d_moy = 12) OR (d_year = 1999 + 1 AND d_moy = 1))
+  GROUP BY i_category, i_brand, s_store_name, d_year, d_moy) v1
+WHERE d_year = 1999 AND avg_monthly_sales > 0
+  AND CASE WHEN avg_monthly_sales > 0 THEN abs(sum_sales - avg_monthly_sales) / avg_monthly_sales ELSE NULL END > 0.1
+ORDER BY sum_sales - avg_monthly_sales, s_store_name
+LIMIT 100;
+
+-- Returned-item ratios by warehouse, before and after a date
+SELECT w_warehouse_name, i_item_id,
+       sum(CASE WHEN d_date < CAST('2000-03-11' AS DATE) THEN inv_quantity_on_hand ELSE 0 END) AS inv_before,
+       sum(CASE WHEN d_date >= CAST('2000-03-11' AS DATE) THEN inv_quantity_on_hand ELSE 0 END) AS inv_after
+FROM inventory, warehouse, item, date_dim
+WHERE i_current_price BETWEEN 0.99 AND 1.49 AND i_item_sk = inv_item_sk AND inv_warehouse_sk = w_warehouse_sk
+  AND inv_date_sk = d_date_sk AND d_date BETWEEN CAST('2000-03-11' AS DATE) - INTERVAL '30' DAY AND CAST('2000-03-11' AS DATE) + INTERVAL '30' DAY
+GROUP BY w_warehouse_name, i_item_id
+HAVING sum(CASE WHEN d_date >= CAST('2000-03-11' AS DATE) THEN inv_quantity_on_hand ELSE 0 END)
+       / nullif(sum(CASE WHEN d_date < CAST('2000-03-11' AS DATE) THEN inv_quantity_on_hand ELSE 0 END), 0) BETWEEN 2.0 / 3.0 AND 3.0 / 2.0
+ORDER BY w_warehouse_name, i_item_id
+LIMIT 100;
+
+-- Sessionization: gaps over 30 minutes start a new session
+WITH ordered AS (
+  SELECT user_id, ts, lag(ts) OVER (PARTITION BY user_id ORDER BY ts) AS prev_ts FROM events),
+flagged AS (
+  SELECT user_id, ts, CASE WHEN prev_ts IS NULL OR ts - prev_ts > INTERVAL '30 minutes' THEN 1 ELSE 0 END AS is_new FROM ordered),
+sessions AS (
+  SELECT user_id, ts, sum(is_new) OVER (PARTITION BY user_id ORDER BY ts ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW) AS session_id FROM flagged)
+SELECT user_id, session_id, min(ts) AS started, max(ts) AS ended, count(*) AS events
+FROM sessions GROUP BY user_id, session_id HAVING count(*) > 1 ORDER BY user_id, session_id;
+
+-- Funnel conversion by cohort week
+SELECT date_trunc('week', s.signup_at) AS cohort,
+       count(DISTINCT s.user_id) AS signed_up,
+       count(DISTINCT a.user_id) FILTER (WHERE a.kind = 'activate') AS activated,
+       count(DISTINCT p.user_id) AS paid,
+       round(100.0 * count(DISTINCT p.user_id) / nullif(count(DISTINCT s.user_id), 0), 2) AS paid_pct
+FROM signups s
+LEFT JOIN actions a ON a.user_id = s.user_id AND a.at BETWEEN s.signup_at AND s.signup_at + INTERVAL '7 days'
+LEFT JOIN payments p ON p.user_id = s.user_id AND NOT EXISTS (SELECT 1 FROM refunds r WHERE r.payment_id = p.id)
+GROUP BY 1 ORDER BY 1;

@@ -1,2 +1,33 @@
 SELECT "Name", a FROM t WHERE b = :param MINUS SELECT "Name", a FROM u;
 SELECT CAST(a AS NUMBER(10,2)), CAST(b AS VARCHAR2(20)) FROM t FETCH FIRST 10 ROWS ONLY;
+-- Oracle analytics
+SELECT employee_id, last_name, salary FROM employees ORDER BY salary DESC FETCH FIRST 10 ROWS ONLY;
+SELECT * FROM employees ORDER BY hire_date OFFSET 20 ROWS FETCH NEXT 10 ROWS ONLY;
+SELECT 'it''s', N'national' FROM dual;
+SELECT NVL(commission_pct, 0), NVL2(a, 1, 0), DECODE(status, 'A', 'Active', 'I', 'Inactive', 'Unknown'), COALESCE(a, b) FROM employees;
+SELECT TO_CHAR(hire_date, 'YYYY-MM'), TO_DATE('2024-01-01', 'YYYY-MM-DD'), TRUNC(SYSDATE), ADD_MONTHS(hire_date, 6), MONTHS_BETWEEN(SYSDATE, hire_date) FROM employees;
+SELECT department_id, LISTAGG(last_name, ', ') WITHIN GROUP (ORDER BY last_name) AS names FROM employees GROUP BY department_id;
+SELECT department_id, salary, RANK() OVER (PARTITION BY department_id ORDER BY salary DESC) AS rnk, SUM(salary) OVER (PARTITION BY department_id) AS dept_total FROM employees;
+SELECT e.last_name, d.department_name FROM employees e JOIN departments d ON e.department_id = d.department_id WHERE e.salary > :min_salary;
+SELECT last_name FROM employees WHERE department_id IN (SELECT department_id FROM departments WHERE location_id = 1700);
+SELECT CAST(salary AS NUMBER(10,2)), CAST(name AS VARCHAR2(100)), TO_NUMBER('12.5'), CAST(x AS DATE) FROM employees;
+SELECT a FROM t1 MINUS SELECT a FROM t2;
+SELECT a FROM t1 UNION ALL SELECT a FROM t2 ORDER BY 1;
+WITH dept_costs AS (SELECT department_id, SUM(salary) AS total FROM employees GROUP BY department_id)
+SELECT * FROM dept_costs WHERE total > (SELECT AVG(total) FROM dept_costs);
+SELECT employee_id, manager_id, LEVEL FROM employees START WITH manager_id IS NULL CONNECT BY PRIOR employee_id = manager_id;
+SELECT department_id, job_id, SUM(salary) FROM employees GROUP BY ROLLUP (department_id, job_id);
+SELECT department_id, SUM(salary) FROM employees GROUP BY CUBE (department_id);
+SELECT CASE WHEN salary > 10000 THEN 'high' WHEN salary > 5000 THEN 'mid' ELSE 'low' END AS band FROM employees;
+SELECT EXTRACT(YEAR FROM hire_date), SUBSTR(last_name, 1, 3), INSTR(last_name, 'a'), LENGTH(last_name), UPPER(last_name) || '_' || LOWER(first_name) FROM employees;
+SELECT "Mixed Case", t."Id" FROM "Schema"."Table" t;
+SELECT * FROM employees WHERE ROWNUM <= 10;
+INSERT INTO employees (employee_id, last_name) VALUES (1, 'Smith');
+INSERT INTO archive SELECT * FROM employees WHERE hire_date < DATE '2000-01-01';
+UPDATE employees SET salary = salary * 1.1 WHERE department_id = 10;
+DELETE FROM employees WHERE employee_id = 1;
+CREATE TABLE t (id NUMBER(10) PRIMARY KEY, name VARCHAR2(100) NOT NULL, created DATE DEFAULT SYSDATE);
+CREATE OR REPLACE VIEW v AS SELECT id, name FROM t;
+DROP TABLE t;
+SELECT a, b FROM t1 LEFT OUTER JOIN t2 ON t1.id = t2.id WHERE t2.id IS NULL;
+SELECT employee_id, salary, LAG(salary, 1, 0) OVER (ORDER BY hire_date) AS prev, FIRST_VALUE(salary) OVER (ORDER BY hire_date ROWS UNBOUNDED PRECEDING) AS first FROM employees;

@@ -1,2 +1,28 @@
 SELECT "quoted", a::int, b::varchar(10), listagg(c, ',') WITHIN GROUP (ORDER BY c) FROM t;
 SELECT a FROM t WHERE b ~ 'x' LIMIT 10;
+-- Redshift analytics
+SELECT TOP 10 * FROM sales ORDER BY amount DESC;
+SELECT DATE_TRUNC('month', saletime) AS month, SUM(pricepaid) FROM sales GROUP BY 1 ORDER BY 1;
+SELECT GETDATE(), SYSDATE, DATEADD(day, 7, saletime), DATEDIFF(day, a, b), CONVERT_TIMEZONE('UTC', 'America/New_York', ts) FROM sales;
+SELECT NVL(a, 0), NVL2(a, 1, 0), DECODE(x, 1, 'one', 'other'), ISNULL(b, 0), COALESCE(c, d) FROM t;
+SELECT LISTAGG(name, ',') WITHIN GROUP (ORDER BY name) FROM t GROUP BY grp;
+SELECT x::INTEGER, CAST(y AS DECIMAL(12,2)), z::VARCHAR(20), CAST(ts AS TIMESTAMP), CONVERT(INTEGER, s) FROM t;
+SELECT json_extract_path_text(payload, 'a', 'b'), json_extract_array_element_text(arr, 0), split_part(s, ',', 2) FROM t;
+SELECT id, ROW_NUMBER() OVER (PARTITION BY grp ORDER BY ts) AS rn, RATIO_TO_REPORT(v) OVER (PARTITION BY grp) FROM t;
+SELECT id, SUM(v) OVER (PARTITION BY grp ORDER BY ts ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW) FROM t;
+SELECT MEDIAN(v), PERCENTILE_CONT(0.5) WITHIN GROUP (ORDER BY v), COUNT(DISTINCT id) FROM t;
+SELECT * FROM t WHERE name ILIKE 'a%' AND name SIMILAR TO '[a-z]+' AND name ~ '^a';
+WITH recent AS (SELECT * FROM events WHERE ts > GETDATE() - INTERVAL '7 days') SELECT COUNT(*) FROM recent;
+SELECT a, b FROM t1 LEFT JOIN t2 ON t1.id = t2.id WHERE t2.id IS NULL LIMIT 10;
+SELECT "Quoted Col", 'it''s' FROM "Schema"."Table";
+SELECT a FROM t1 UNION SELECT a FROM t2 MINUS SELECT a FROM t3;
+INSERT INTO sales (id, amount) VALUES (1, 10.5), (2, 20);
+INSERT INTO sales_archive SELECT * FROM sales WHERE saletime < '2020-01-01';
+UPDATE sales SET amount = amount * 1.1 FROM promos WHERE sales.id = promos.sale_id;
+DELETE FROM sales USING promos WHERE sales.id = promos.sale_id;
+CREATE TABLE IF NOT EXISTS sales (id INTEGER NOT NULL, amount DECIMAL(10,2), saletime TIMESTAMP, note VARCHAR(256));
+CREATE TEMP TABLE scratch AS SELECT * FROM sales;
+CREATE OR REPLACE VIEW v AS SELECT id FROM sales WITH NO SCHEMA BINDING;
+DROP TABLE IF EXISTS scratch;
+SELECT a, b, SUM(c) FROM t GROUP BY ROLLUP (a, b);
+SELECT CASE WHEN amount > 100 THEN 'big' ELSE 'small' END, amount % 10, amount ^ 2 FROM sales;
