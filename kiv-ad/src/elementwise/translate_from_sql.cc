@@ -8,6 +8,7 @@
 #include "elementwise/plan_literals.h"
 #include "kiv_ad/expression_builders.h"
 #include "kiv_ad/sql_translation.h"
+#include "kiv_core/identifier_folding.h"
 #include "kivsql/printer.h"
 #include "kivsql/stack.h"
 
@@ -80,13 +81,6 @@ std::vector<Expression> pair_of(Expression first, Expression second) {
   arguments.push_back(std::move(first));
   arguments.push_back(std::move(second));
   return arguments;
-}
-
-std::string ascii_lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
 }
 
 // A call as the derivative builders write it: a plain parenthesised list of
@@ -187,7 +181,7 @@ class FromSql {
       if (!translated) return translated;
       arguments.push_back(std::move(*translated));
     }
-    const std::string name = ascii_lower(call.name.parts[0].value);
+    const std::string name = kiv_core::ascii_lower(call.name.parts[0].value);
     return kiv_ad::call(anchor(c_.builder, name), std::move(arguments));
   }
 
