@@ -16,6 +16,8 @@ namespace kiv_ad {
 namespace {
 
 using substrait::Expression;
+using testing::call1;
+using testing::call2;
 using testing::declaring;
 using testing::fp64_literal;
 using testing::i64_literal;
@@ -29,19 +31,6 @@ enum : std::uint32_t {
 substrait::Plan declarations() {
   return declaring({"multiply", "add", "gt", "greatest", "kiv_stop_gradient", "mod", "sin", "least", "is_null", "or",
                     "equal", "lt", "subtract"});
-}
-
-Expression call2(std::uint32_t anchor, Expression a, Expression b) {
-  std::vector<Expression> arguments;
-  arguments.push_back(std::move(a));
-  arguments.push_back(std::move(b));
-  return call(anchor, std::move(arguments));
-}
-
-Expression call1(std::uint32_t anchor, Expression a) {
-  std::vector<Expression> arguments;
-  arguments.push_back(std::move(a));
-  return call(anchor, std::move(arguments));
 }
 
 substrait::Type fp_type(bool real) {

@@ -10,9 +10,11 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "kiv_ad/builder.h"
 #include "kiv_ad/elementwise.h"
+#include "kiv_ad/expression_builders.h"
 #include "kiv_ad/forward_analysis.h"
 #include "kiv_core/kiv.h"
 #include "plan_fixtures.h"
@@ -53,6 +55,22 @@ inline substrait::Plan declaring(std::initializer_list<std::string> names) {
   std::uint32_t anchor = 0;
   for (const std::string& name : names) declare(plan, anchor++, name);
   return plan;
+}
+
+// Calls with one and two arguments, moved into the argument list (a braced
+// list would copy them).
+inline substrait::Expression call1(std::uint32_t anchor, substrait::Expression a) {
+  std::vector<substrait::Expression> arguments;
+  arguments.push_back(std::move(a));
+  return call(anchor, std::move(arguments));
+}
+
+inline substrait::Expression call2(std::uint32_t anchor, substrait::Expression a, substrait::Expression b) {
+  std::vector<substrait::Expression> arguments;
+  arguments.reserve(2);
+  arguments.push_back(std::move(a));
+  arguments.push_back(std::move(b));
+  return call(anchor, std::move(arguments));
 }
 
 inline ::testing::AssertionResult same_expression(const substrait::Expression& actual,

@@ -19,6 +19,8 @@ namespace kiv_ad {
 namespace {
 
 using substrait::Expression;
+using testing::call1;
+using testing::call2;
 using testing::declaring;
 using testing::fp64_literal;
 using testing::i64_literal;
@@ -33,19 +35,6 @@ enum : std::uint32_t {
 substrait::Plan declarations() {
   return declaring({"add:fp64_fp64", "subtract", "multiply", "divide", "negate", "negative", "mod", "greatest",
                     "least", "kiv_stop_gradient", "gt", "sin", "random", "modulus", "not", "is_null"});
-}
-
-Expression call2(std::uint32_t anchor, Expression a, Expression b) {
-  std::vector<Expression> arguments;
-  arguments.push_back(std::move(a));
-  arguments.push_back(std::move(b));
-  return call(anchor, std::move(arguments));
-}
-
-Expression call1(std::uint32_t anchor, Expression a) {
-  std::vector<Expression> arguments;
-  arguments.push_back(std::move(a));
-  return call(anchor, std::move(arguments));
 }
 
 Expression literal_of(void (*set)(substrait::Expression::Literal*)) {
