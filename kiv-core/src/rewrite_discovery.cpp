@@ -103,8 +103,8 @@ class MarkerCollector final : public kivsql::Visitor {
   explicit MarkerCollector(std::vector<MarkerOccurrence>& out) : out_(out) {}
 
   kivsql::VisitControl enter_expr(const kivsql::Expr& e) override {
-    if (marker_call_kind(e)) {
-      if (depth_ == 0) out_.push_back({e.as<kivsql::Function>()->span, e});
+    if (std::optional<MarkerKind> kind = marker_call_kind(e)) {
+      if (depth_ == 0) out_.push_back({e.as<kivsql::Function>()->span, e, *kind});
       ++depth_;
     }
     return kivsql::VisitControl::Continue;

@@ -46,6 +46,7 @@ ScopeAliases collect_scope_aliases(std::span<const kivsql::Statement> statements
 struct MarkerOccurrence {
   kivsql::Span span;  // as the parser gives it; zeros mean no position
   kivsql::Expr call;  // a copy of the call
+  MarkerKind kind;
 };
 
 // Appends the outermost marker calls of `statement`, in traversal order;

@@ -96,17 +96,15 @@ bool has_missing_position(const kivsql::Span& span) {
 // Takes the occurrence, since its copy of the call is rewritten in place.
 CoreResult<MarkerEdit> edit_for(MarkerOccurrence occurrence, std::string_view text,
                                 std::span<const kivsql::Token> tokens, const RewriteEnv& env) {
-  std::optional<MarkerKind> kind = marker_call_kind(occurrence.call);
   Expr& rewritten = occurrence.call;
   auto hook = [&](Expr& e) { return rewrite_marker(e, env); };
   if (CoreResult<void> done = kivsql::rewrite_expressions(rewritten, hook); !done)
     return std::unexpected(std::move(done).error());
   std::string replacement = kivsql::to_sql(rewritten);
-  if (!kind) return std::unexpected(CoreError::internal("outermost marker lost its kind"));
   CoreResult<ByteRange> range = marker_byte_range(text, tokens, occurrence.span.start);
   if (!range) return std::unexpected(std::move(range).error());
   return MarkerEdit{std::string(text.substr(range->start, range->end - range->start)),
-                    std::move(replacement), range->start, range->end, *kind};
+                    std::move(replacement), range->start, range->end, occurrence.kind};
 }
 
 }  // namespace
@@ -140,14 +138,13 @@ static std::optional<std::string_view> trailing_clause(const kivsql::Function& c
 
 CoreResult<void> rewrite_marker(Expr& expr, const RewriteEnv& env) {
   const auto* call = expr.as<kivsql::Function>();
-  if (!call || !marker_kind(call->name)) return {};
+  std::optional<MarkerKind> kind = call ? marker_kind(call->name) : std::nullopt;
+  if (!kind) return {};
   if (!env.aliases.empty() && call->has_positional_args() && !call->args.args.empty()) {
     if (CoreResult<void> checked = check_projection_boundary(positional_args(*call), env.aliases);
         !checked)
       return checked;
   }
-  std::optional<MarkerKind> kind = marker_kind(call->name);
-  if (!kind) return std::unexpected(CoreError::internal("not a marker"));
   if (!call->has_positional_args())
     return std::unexpected(CoreError::invalid_marker("marker call has non-positional arguments"));
   if (std::optional<std::string_view> clause = trailing_clause(*call)) {
