@@ -22,29 +22,37 @@ using binding::Result;
 
 constexpr std::string_view kDefaultDialect = "datafusion";
 
-// A str result, or the exception of the engine's error.
-Result<Ref> text_result(const kiv_core::CoreResult<std::string>& result) {
-  if (!result) return std::unexpected(binding::raise(core_error_to_python(result.error())));
-  return binding::new_str(*result);
+// The optional `dialect` parameter of the functions that take SQL text.
+constexpr Parameter kDialectParameter{"dialect", binding::ParameterKind::PositionalOrKeyword, false};
+
+// What the `dialect` argument selects, "datafusion" when it was not given.
+Result<ResolvedDialect> dialect_argument(PyObject* slot) {
+  auto name = binding::text_argument(slot, "dialect", kDefaultDialect);
+  if (!name) return std::unexpected(name.error());
+  auto resolved = resolve_dialect(*name);
+  if (!resolved) return std::unexpected(binding::raise(resolved.error()));
+  return std::move(*resolved);
+}
+
+binding::Raised raise_core_error(const kiv_core::CoreError& error) {
+  return binding::raise(core_error_to_python(error));
 }
 
 Result<Ref> rewrite_sql(PyObject* /*module*/, PyObject* const* args, Py_ssize_t nargs,
                         PyObject* kwnames) {
   static constexpr std::array parameters = {
       Parameter{"sql"},
-      Parameter{"dialect", binding::ParameterKind::PositionalOrKeyword, false},
+      kDialectParameter,
   };
   auto slots = binding::sort_arguments("rewrite_sql", parameters, args, nargs, kwnames);
   if (!slots) return std::unexpected(slots.error());
   auto sql = binding::text_argument((*slots)[0], "sql");
   if (!sql) return std::unexpected(sql.error());
-  auto dialect_name = binding::text_argument((*slots)[1], "dialect", kDefaultDialect);
-  if (!dialect_name) return std::unexpected(dialect_name.error());
+  auto resolved = dialect_argument((*slots)[1]);
+  if (!resolved) return std::unexpected(resolved.error());
 
-  auto resolved = resolve_dialect(*dialect_name);
-  if (!resolved) return std::unexpected(binding::raise(resolved.error()));
   auto rewritten = resolved->kiv.rewrite_sql_if_marked(*sql, *resolved->dialect);
-  if (!rewritten) return std::unexpected(binding::raise(core_error_to_python(rewritten.error())));
+  if (!rewritten) return std::unexpected(raise_core_error(rewritten.error()));
   // A text without marker comes back as a new str made straight from the
   // argument's own UTF-8, with no intermediate copy.
   return binding::new_str(*rewritten ? std::string_view(**rewritten) : *sql);
@@ -55,7 +63,7 @@ Result<Ref> differentiate_sql(PyObject* /*module*/, PyObject* const* args, Py_ss
   static constexpr std::array parameters = {
       Parameter{"expr"},
       Parameter{"wrt"},
-      Parameter{"dialect", binding::ParameterKind::PositionalOrKeyword, false},
+      kDialectParameter,
   };
   auto slots = binding::sort_arguments("differentiate_sql", parameters, args, nargs, kwnames);
   if (!slots) return std::unexpected(slots.error());
@@ -63,12 +71,12 @@ Result<Ref> differentiate_sql(PyObject* /*module*/, PyObject* const* args, Py_ss
   if (!expr) return std::unexpected(expr.error());
   auto wrt = binding::text_argument((*slots)[1], "wrt");
   if (!wrt) return std::unexpected(wrt.error());
-  auto dialect_name = binding::text_argument((*slots)[2], "dialect", kDefaultDialect);
-  if (!dialect_name) return std::unexpected(dialect_name.error());
+  auto resolved = dialect_argument((*slots)[2]);
+  if (!resolved) return std::unexpected(resolved.error());
 
-  auto resolved = resolve_dialect(*dialect_name);
-  if (!resolved) return std::unexpected(binding::raise(resolved.error()));
-  return text_result(resolved->kiv.differentiate_sql(*expr, *wrt, *resolved->dialect));
+  auto derivative = resolved->kiv.differentiate_sql(*expr, *wrt, *resolved->dialect);
+  if (!derivative) return std::unexpected(raise_core_error(derivative.error()));
+  return binding::new_str(*derivative);
 }
 
 Result<Ref> supported_functions(PyObject* /*module*/) {
