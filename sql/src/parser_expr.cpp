@@ -696,6 +696,7 @@ FunctionArg Parser::parse_function_arg() {
 // STRUCT(1 AS a, x AS b)
 bool Parser::struct_field_aliases() const {
   switch (dialect_.id) {
+    case DialectId::Generic:
     case DialectId::BigQuery:
     case DialectId::Hive:
     case DialectId::Spark:

@@ -677,6 +677,15 @@ std::optional<TableVersion> Parser::parse_table_version() {
              at(Keyword::Of, 3)) {
     version.kind = TableVersionKind::ForSystemTimeAsOf;
     pos_ += 4;
+  } else if (dialect_.id == DialectId::Snowflake && (at(Keyword::At) || at_word("BEFORE")) &&
+             at(TokenKind::LParen, 1) && at(TokenKind::Word, 2) && at(TokenKind::FatArrow, 3)) {
+    version.kind = at(Keyword::At) ? TableVersionKind::At : TableVersionKind::Before;
+    pos_ += 2;
+    version.point_kind = parse_ident();
+    advance();  // =>
+    version.point = parse_expr();
+    expect(TokenKind::RParen);
+    return version;
   } else {
     return std::nullopt;
   }
@@ -694,6 +703,17 @@ TableFactor Parser::parse_table_factor_primary() {
     return factor;
   }
   if (at(TokenKind::LParen)) return parse_parenthesized_factor();
+  if (at(Keyword::Values) && at(TokenKind::LParen, 1) && dialect_.hive_sort_clauses) {
+    // Spark FROM VALUES (...), (...) AS v (a, b): a derived table without
+    // parentheses, printed with them.
+    DepthGuard guard(*this);
+    Query values;
+    values.body = SetExpr(parse_values());
+    Derived derived;
+    derived.subquery = std::move(values);
+    derived.alias = parse_table_alias();
+    return TableFactor{std::move(derived)};
+  }
   if (at(Keyword::Unnest) && at(TokenKind::LParen, 1)) {
     advance();
     Unnest unnest;

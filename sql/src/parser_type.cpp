@@ -118,6 +118,10 @@ void Parser::parse_type_precision(DataType& type) {
     type.length_max = true;
   } else {
     type.precision = parse_unsigned();
+    if (dialect_.id == DialectId::Oracle) {
+      if (accept(Keyword::Char)) type.length_unit = LengthUnit::Char;
+      else if (accept_word("BYTE")) type.length_unit = LengthUnit::Byte;
+    }
     if (accept(TokenKind::Comma)) {
       if (at(TokenKind::Number)) {
         type.scale = parse_unsigned();

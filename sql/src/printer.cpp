@@ -223,6 +223,8 @@ class Printer {
     if (t.precision) {
       separate();
       number(*t.precision);
+      keyword_if(t.length_unit == LengthUnit::Char, " CHAR");
+      keyword_if(t.length_unit == LengthUnit::Byte, " BYTE");
     }
     if (t.scale) {
       separate();
@@ -1043,8 +1045,15 @@ class Printer {
         case TableVersionKind::TimestampAsOf: out_ += " TIMESTAMP AS OF "; break;
         case TableVersionKind::VersionAsOf: out_ += " VERSION AS OF "; break;
         case TableVersionKind::ForSystemTimeAsOf: out_ += " FOR SYSTEM_TIME AS OF "; break;
+        case TableVersionKind::At: out_ += " AT("; break;
+        case TableVersionKind::Before: out_ += " BEFORE("; break;
+      }
+      if (t.version->point_kind) {
+        ident(*t.version->point_kind);
+        out_ += " => ";
       }
       expr(t.version->point);
+      if (t.version->point_kind) out_ += ')';
     }
     alias(t.alias);
     keyword_if(t.final, " FINAL");

@@ -85,6 +85,9 @@ enum class TypeBrackets : std::uint8_t {
 
 struct TypeParam;
 
+// Oracle VARCHAR2(10 CHAR) / VARCHAR2(10 BYTE): what a length counts.
+enum class LengthUnit : std::uint8_t { None, Char, Byte };
+
 struct DataType {
   DataTypeKind kind = DataTypeKind::Custom;
   // Precision or length, and scale: DECIMAL(10,2), VARCHAR(20), TIMESTAMP(3).
@@ -100,6 +103,7 @@ struct DataType {
   // SQL text ("10", "'UTC'"). DateTime64 keeps its time zone here too.
   ObjectName custom_name;
   std::vector<std::string> modifiers;
+  LengthUnit length_unit = LengthUnit::None;
 
   friend bool operator==(const DataType&, const DataType&) = default;
 };

@@ -135,12 +135,15 @@ enum class TableVersionKind : std::uint8_t {
   TimestampAsOf,      // Databricks TIMESTAMP AS OF x
   VersionAsOf,        // Databricks VERSION AS OF n
   ForSystemTimeAsOf,  // BigQuery / MSSQL FOR SYSTEM_TIME AS OF x
+  At,                 // Snowflake AT(TIMESTAMP => x), AT(OFFSET => n), ...
+  Before,             // Snowflake BEFORE(STATEMENT => id), ...
 };
 
 // A table as it was at a point in time.
 struct TableVersion {
   TableVersionKind kind = TableVersionKind::TimestampAsOf;
   Expr point;
+  std::optional<Ident> point_kind;  // At / Before: TIMESTAMP, OFFSET, STATEMENT
   friend bool operator==(const TableVersion&, const TableVersion&) = default;
 };
 

@@ -31,3 +31,18 @@ CREATE VIEW v AS SELECT id FROM events;
 DROP TABLE IF EXISTS events;
 SELECT a FROM t WHERE a ILIKE '%x%' AND b NOT LIKE 'y%' LIMIT 10 OFFSET 5;
 SELECT sum(x) FROM t GROUP BY ROLLUP(a, b);
+-- More everyday forms
+SELECT toDate(ts) AS d, count() FROM t WHERE d >= today() - INTERVAL 7 DAY GROUP BY d ORDER BY d WITH FILL;
+SELECT uniq(x), uniqCombined(x), topK(10)(x), groupArrayMovingSum(3)(x), any(y) FROM t;
+SELECT * FROM t LIMIT 10 OFFSET 5;
+SELECT arrayJoin([1, 2, 3]) AS x, tupleElement((1, 2), 1), untuple((1, 2)) FROM t;
+SELECT * FROM remote('host', db.t) WHERE a = 1;
+SELECT * FROM file('data.csv', 'CSV', 'a Int32');
+SELECT a, b FROM t1 INNER JOIN t2 ON t1.id = t2.id;
+SELECT toStartOfInterval(ts, INTERVAL 5 MINUTE) AS b, avg(v) FROM t GROUP BY b;
+SELECT ts::DateTime64(3), CAST(x AS LowCardinality(String)), toDecimal64(x, 2), x::Nullable(Int32) FROM t;
+SELECT lagInFrame(x) OVER (PARTITION BY g ORDER BY ts), x FROM t;
+SELECT number FROM numbers(10) WHERE number % 2 = 0;
+SELECT count() FROM t WHERE has(tags, 'x') AND hasAny(tags, ['a', 'b']) AND position(s, 'x') > 0;
+SELECT if(x, 1, 0) AS a, a + 1 AS b FROM t;
+SELECT x FROM t WHERE x IN (1, 2) AND y NOT IN (SELECT y FROM u);

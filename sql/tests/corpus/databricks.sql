@@ -26,3 +26,19 @@ CREATE TABLE IF NOT EXISTS main.sales.t3 (id BIGINT NOT NULL, name STRING, amoun
 CREATE OR REPLACE VIEW main.sales.v AS SELECT id FROM main.sales.orders;
 DROP TABLE IF EXISTS main.sales.t2;
 SELECT a, sum(b) OVER (PARTITION BY a ORDER BY c ROWS BETWEEN 1 PRECEDING AND 1 FOLLOWING) FROM t LIMIT 10;
+-- More everyday forms
+SELECT * FROM delta.`/path/to/table`;
+SELECT * FROM json.`s3://bucket/path`;
+SELECT ai_query('m', prompt), h3_longlatash3(lng, lat, 7) FROM t;
+SELECT x FROM t WHERE x ILIKE 'a%' AND array_contains(arr, 1) AND x RLIKE '^[0-9]';
+SELECT a, b, c FROM t GROUP BY a, b, c WITH CUBE;
+SELECT * FROM t1 NATURAL JOIN t2;
+SELECT * FROM range(10);
+SELECT explode(sequence(1, 10)) AS n;
+SELECT struct(a, b).a, map_from_arrays(ks, vs), array_join(arr, ','), reduce(arr, 0, (acc, x) -> acc + x) FROM t;
+SELECT make_date(2024, 1, 1), date_part('YEAR', ts), extract(YEAR FROM ts), timestampdiff(MINUTE, a, b) FROM t;
+SELECT a FROM t ORDER BY a NULLS LAST LIMIT 10 OFFSET 10;
+SELECT window(ts, '5 minutes'), count(*) FROM t GROUP BY window(ts, '5 minutes');
+SELECT * FROM t WHERE EXISTS (SELECT 1 FROM u WHERE u.a = t.a);
+CREATE TEMPORARY VIEW v AS SELECT 1;
+SELECT * FROM VALUES (1, 'a'), (2, 'b') AS v(id, name);

@@ -42,3 +42,16 @@ DELETE FROM t WHERE id IN (SELECT id FROM stale);
 DROP TABLE IF EXISTS t2;
 EXPLAIN SELECT * FROM t;
 SELECT $$dollar$$, E'esc\n', 'plain' FROM t;
+-- More everyday forms
+SELECT * FROM t WHERE x IN (SELECT * FROM range(3));
+SELECT * FROM t ORDER BY ALL DESC;
+SELECT x, y FROM t GROUP BY ALL HAVING count(*) > 1;
+SELECT struct.a, s['a'], l[-1], 'abc'[1:2] FROM t;
+SELECT strptime(s, '%Y')::DATE, epoch_ms(ts), ts::TIMESTAMP_S, make_timestamp(2024, 1, 1, 0, 0, 0) FROM t;
+SELECT * FROM read_json_auto('f.json');
+SELECT COLUMNS(*) FROM t;
+SELECT * FROM t1 JOIN t2 USING (id) WHERE t1.x > t2.x;
+SELECT * EXCLUDE (a) REPLACE (b + 1 AS b) FROM t;
+SELECT x::UBIGINT, x::HUGEINT, x::UTINYINT, x::BLOB, x::UUID, x::INTERVAL FROM t;
+SELECT 1 AS a, a + 1 AS b;
+SELECT * FROM t QUALIFY row_number() OVER w = 1 WINDOW w AS (PARTITION BY a ORDER BY b);

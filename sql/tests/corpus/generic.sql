@@ -360,3 +360,23 @@ FROM signups s
 LEFT JOIN actions a ON a.user_id = s.user_id AND a.at BETWEEN s.signup_at AND s.signup_at + INTERVAL '7 days'
 LEFT JOIN payments p ON p.user_id = s.user_id AND NOT EXISTS (SELECT 1 FROM refunds r WHERE r.payment_id = p.id)
 GROUP BY 1 ORDER BY 1;
+-- More everyday forms
+SELECT a, sum(b) OVER w FROM t WINDOW w AS (PARTITION BY a ORDER BY c);
+SELECT * FROM t WHERE a IN (SELECT a FROM u) AND b NOT IN (SELECT b FROM v);
+SELECT struct(1 AS a), array_agg(DISTINCT x), count(DISTINCT (a, b)) FROM t;
+SELECT date_trunc('day', ts), to_date(s), current_time, now() FROM t;
+SELECT * FROM t1 CROSS JOIN UNNEST(t1.arr) AS u(x);
+SELECT CAST(x AS DECIMAL(10, 2)), CAST(y AS VARCHAR), x::FLOAT, TRY_CAST(z AS BIGINT), CAST(ts AS TIMESTAMP WITH TIME ZONE) FROM t;
+SELECT a, b FROM t ORDER BY a LIMIT 5 OFFSET 5;
+SELECT COUNT(*) FILTER (WHERE x) OVER (PARTITION BY y) FROM t;
+SELECT * FROM (VALUES (1), (2)) AS v(x) WHERE x > 1;
+SELECT ARRAY[1, 2] || ARRAY[3], [1, 2][1], array_element([1], 1) FROM t;
+SELECT x FROM t WHERE x LIKE 'a%' OR x ILIKE 'B%' OR x SIMILAR TO 'c%';
+SELECT approx_median(x), median(x), var_samp(x), stddev_pop(x), first_value(x ORDER BY y) FROM t;
+SELECT x FROM t GROUP BY GROUPING SETS ((x), ()) HAVING grouping(x) = 0;
+SELECT x FROM t INTERSECT ALL SELECT x FROM u;
+SELECT regexp_replace(s, 'a', 'b', 'g'), lpad(s, 5, '0'), btrim(s), initcap(s), md5(s), sha256(s) FROM t;
+SELECT * FROM t WHERE ts > TIMESTAMP '2024-01-01 00:00:00' AND d = DATE '2024-01-01' AND tm < TIME '12:00:00';
+SELECT interval '1' year + interval '2' month, INTERVAL '5 minutes' FROM t;
+EXPLAIN VERBOSE SELECT 1;
+SELECT 1 AS "quoted alias", t."Col" FROM t;

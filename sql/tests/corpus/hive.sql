@@ -31,3 +31,11 @@ SELECT a, b FROM t1 JOIN t2 ON (t1.id = t2.id) WHERE t1.dt = '2024-01-01' LIMIT 
 WITH x AS (SELECT a FROM t) SELECT * FROM x UNION ALL SELECT a FROM u;
 SELECT `weird col`, `db`.`tbl`.`c` FROM `db`.`tbl`;
 SELECT CASE WHEN a IS NULL THEN 0 ELSE a END, a DIV 2, a % 2, pmod(a, 3) FROM t;
+-- More everyday forms
+SELECT a, b FROM t WHERE dt = '2024-01-01' DISTRIBUTE BY a SORT BY b ASC;
+SELECT t.* FROM t LATERAL VIEW json_tuple(t.js, 'a', 'b') j AS a, b;
+SELECT CAST(x AS VARCHAR(10)), CAST(y AS CHAR(2)), CAST(z AS SMALLINT), CAST(w AS TINYINT), CAST(v AS BINARY) FROM t;
+SELECT named_struct('a', 1).a, array(1, 2)[0], map('k', 'v')['k'] FROM t;
+SELECT a FROM t1 JOIN t2 ON t1.a = t2.a LEFT OUTER JOIN t3 ON t1.a = t3.a RIGHT OUTER JOIN t4 ON t1.a = t4.a FULL OUTER JOIN t5 ON t1.a = t5.a;
+SELECT percentile(x, 0.5), percentile_approx(x, array(0.25, 0.75)), histogram_numeric(x, 10) FROM t;
+SELECT a, count(1) FROM t GROUP BY a HAVING count(1) > 1 ORDER BY a LIMIT 10;

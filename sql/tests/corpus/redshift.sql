@@ -26,3 +26,13 @@ CREATE OR REPLACE VIEW v AS SELECT id FROM sales WITH NO SCHEMA BINDING;
 DROP TABLE IF EXISTS scratch;
 SELECT a, b, SUM(c) FROM t GROUP BY ROLLUP (a, b);
 SELECT CASE WHEN amount > 100 THEN 'big' ELSE 'small' END, amount % 10, amount ^ 2 FROM sales;
+-- More everyday forms
+SELECT DATEADD(month, -1, GETDATE()), DATE_PART(dow, d), TRUNC(ts), TO_CHAR(ts, 'YYYY-MM') FROM t;
+SELECT a, b FROM t ORDER BY a LIMIT ALL;
+SELECT * FROM t WHERE x ~~ 'a%' AND y SIMILAR TO 'b%';
+SELECT x::float8, y::int4, z::bool, w::timestamptz FROM t;
+SELECT c.id, o.val FROM customers c, c.orders o;
+SELECT JSON_PARSE(s), s.a.b, IS_VALID_JSON(s) FROM t;
+SELECT * FROM t1 LEFT JOIN t2 ON t1.a = t2.a AND t2.b > 0;
+SELECT STRTOL(s, 16), BTRIM(s), LEN(s), CHARINDEX('a', s), REPLICATE('a', 3) FROM t;
+SELECT LISTAGG(DISTINCT x, ',') WITHIN GROUP (ORDER BY x) OVER (PARTITION BY g) FROM t;

@@ -30,3 +30,13 @@ CREATE VIEW IF NOT EXISTS v AS SELECT a FROM t;
 DROP TABLE IF EXISTS t2;
 EXPLAIN QUERY PLAN SELECT * FROM t;
 SELECT CASE a WHEN 1 THEN 'one' WHEN 2 THEN 'two' ELSE 'many' END, a % 3, a << 2, a | b FROM t;
+-- More everyday forms
+SELECT rowid, * FROM t;
+SELECT * FROM t WHERE a IS NOT NULL ORDER BY a COLLATE NOCASE;
+SELECT printf('%d', a), hex(b), quote(c), random(), changes() FROM t;
+SELECT CAST(strftime('%s', 'now') AS INTEGER);
+SELECT * FROM t LIMIT 10 OFFSET 20;
+SELECT total(x), group_concat(DISTINCT y) FROM t;
+WITH c(x) AS MATERIALIZED (SELECT 1) SELECT * FROM c;
+SELECT a, b FROM t1 NATURAL JOIN t2 CROSS JOIN t3 LEFT OUTER JOIN t4 USING (a);
+SELECT iif(a, b, c), nullif(a, b), likely(a), unlikely(b) FROM t;
