@@ -1,20 +1,8 @@
 #include "kiv_ad/table_names.h"
 
+#include "kiv_core/identifier_folding.h"
+
 namespace kiv_ad {
-
-namespace {
-
-char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-}  // namespace
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (fold(a[i]) != fold(b[i])) return false;
-  }
-  return true;
-}
 
 std::string dotted_name(const std::vector<std::string>& parts) {
   std::string path;
@@ -26,9 +14,9 @@ std::string dotted_name(const std::vector<std::string>& parts) {
 }
 
 bool table_name_matches(std::string_view name, const std::vector<std::string>& parts) {
-  if (equal_ignoring_ascii_case(name, dotted_name(parts))) return true;
+  if (kiv_core::equal_ignoring_ascii_case(name, dotted_name(parts))) return true;
   if (name.find('.') != std::string_view::npos) return false;
-  return !parts.empty() && equal_ignoring_ascii_case(name, parts.back());
+  return !parts.empty() && kiv_core::equal_ignoring_ascii_case(name, parts.back());
 }
 
 bool dotted_name_matches(std::string_view name, std::string_view dotted) {

@@ -8,28 +8,12 @@
 
 namespace kiv_core {
 
-namespace {
-
-// Is `text`, ASCII-lower-cased, `lower_word`? Every function call of a
-// statement is asked, so this compares in place rather than lower-casing a
-// copy.
-bool equals_lowered(std::string_view text, std::string_view lower_word) {
-  if (text.size() != lower_word.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != lower_word[i]) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 std::optional<MarkerKind> marker_kind(const kivsql::ObjectName& name) {
   if (name.parts.size() != 1) return std::nullopt;
   const std::string& word = name.parts.front().value;
-  if (equals_lowered(word, "grad")) return MarkerKind::Grad;
-  if (equals_lowered(word, "jvp")) return MarkerKind::Jvp;
+  // Every function call of a statement is asked: compared in place.
+  if (equal_ignoring_ascii_case(word, "grad")) return MarkerKind::Grad;
+  if (equal_ignoring_ascii_case(word, "jvp")) return MarkerKind::Jvp;
   return std::nullopt;
 }
 

@@ -7,9 +7,6 @@
 
 namespace kiv_ad {
 
-// Byte-wise equality with only the ASCII letters A-Z folded to a-z.
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b);
-
 // The name parts joined with '.': how messages and the read set show a
 // table.
 std::string dotted_name(const std::vector<std::string>& parts);

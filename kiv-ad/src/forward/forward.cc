@@ -9,6 +9,7 @@
 #include "kiv_ad/relation_parts.h"
 #include "kiv_ad/subqueries.h"
 #include "kiv_ad/table_names.h"
+#include "kiv_core/identifier_folding.h"
 
 namespace kiv_ad {
 
@@ -51,7 +52,7 @@ std::string unqualified_hint(const std::string& table, const std::set<std::strin
   if (dot == std::string::npos) return "";
   const std::string last = table.substr(dot + 1);
   for (const std::string& read : reads) {
-    if (equal_ignoring_ascii_case(read, last)) {
+    if (kiv_core::equal_ignoring_ascii_case(read, last)) {
       return "; the plan names its tables without a schema, so name it `" + last + "`";
     }
   }

@@ -10,6 +10,7 @@
 #include "kiv_ad/relation_parts.h"
 #include "kiv_ad/subqueries.h"
 #include "kiv_ad/table_names.h"
+#include "kiv_core/identifier_folding.h"
 
 namespace kiv_ad {
 
@@ -53,7 +54,7 @@ AdResult<std::size_t> resolve_column(const WrtPair& pair, const std::vector<std:
   std::optional<std::size_t> found;
   std::size_t matches = 0;
   for (std::size_t i = 0; i < columns.size(); ++i) {
-    if (equal_ignoring_ascii_case(columns[i], pair.column)) {
+    if (kiv_core::equal_ignoring_ascii_case(columns[i], pair.column)) {
       found = i;
       ++matches;
     }

@@ -21,4 +21,8 @@ std::string fold_identifier(std::string_view text, bool quoted, IdentifierFoldin
 std::string ascii_lower(std::string_view text);
 std::string ascii_upper(std::string_view text);
 
+// Byte-wise equality with only the ASCII letters A-Z folded to a-z; compares
+// in place, without lower-cased copies.
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b);
+
 }  // namespace kiv_core
