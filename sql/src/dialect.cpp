@@ -57,6 +57,7 @@ constexpr Dialect make_dialect(DialectId id, std::string_view name) {
       .group_by_with_modifiers = in({MySql, Hive, Spark, Databricks, ClickHouse}),
       .insert_or_action = in({Sqlite, DuckDb}),
       .returning = in({Generic, PostgreSql, DuckDb, Sqlite}),
+      .q_quoted_strings = in({Oracle}),
   };
   // clang-format on
 }

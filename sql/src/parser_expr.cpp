@@ -442,6 +442,8 @@ Value Parser::parse_string_value(const Token& t) const {
     // $tag$text$tag$: the tag sits between the first two dollars.
     const std::size_t end = t.source.find('$', 1);
     v.dollar_tag = std::string(t.source.substr(1, end - 1));
+  } else if (t.string_quote == StringQuote::QDelimited) {
+    v.q_open = t.source[2];  // q'[
   }
   return v;
 }

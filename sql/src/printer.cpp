@@ -138,6 +138,7 @@ class Printer {
       case StringPrefix::Binary: out_ += 'B'; return;
       case StringPrefix::Raw: out_ += 'R'; return;
       case StringPrefix::RawBinary: out_ += "RB"; return;
+      case StringPrefix::Q: out_ += 'Q'; return;
     }
   }
 
@@ -165,6 +166,16 @@ class Printer {
     out_ += c;
   }
 
+  static char q_close(char open) {
+    switch (open) {
+      case '[': return ']';
+      case '(': return ')';
+      case '{': return '}';
+      case '<': return '>';
+      default: return open;
+    }
+  }
+
   void string_literal(const Value& v) {
     if (v.quote == StringQuote::Dollar) {
       out_ += '$';
@@ -177,6 +188,14 @@ class Printer {
       return;
     }
     string_prefix(v.prefix);
+    if (v.quote == StringQuote::QDelimited) {
+      out_ += '\'';
+      out_ += v.q_open;
+      out_ += v.text;
+      out_ += q_close(v.q_open);
+      out_ += '\'';
+      return;
+    }
     const bool triple = v.quote == StringQuote::TripleSingle || v.quote == StringQuote::TripleDouble;
     const char quote =
         v.quote == StringQuote::Double || v.quote == StringQuote::TripleDouble ? '"' : '\'';

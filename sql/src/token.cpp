@@ -27,6 +27,8 @@ std::size_t delimiter_length(StringQuote quote, std::string_view unprefixed) {
       return 3;
     case StringQuote::Dollar:
       return unprefixed.find('$', 1) + 1;
+    case StringQuote::QDelimited:
+      return 2;  // the quote and the delimiter: '[ ... ]'
   }
   return 1;
 }

@@ -260,6 +260,8 @@ class Lexer {
   }
 
   bool lex_word_or_prefixed_string() {
+    if (dialect_.q_quoted_strings && lower(*p_) == 'q' && peek(1) == '\'' && peek(2) != '\0')
+      return lex_q_string();
     if (auto prefix = string_prefix_here()) return lex_string(prefix->length, prefix->kind);
     bool ascii = static_cast<unsigned char>(*p_) < 0x80;
     const char* q = skip_word_part(p_ + 1, ascii);
@@ -352,6 +354,29 @@ class Lexer {
     token.backslash_escapes = backslashes && !raw;
     token.escaped = escaped && !raw;
     return true;
+  }
+
+  // Oracle q'<open>text<close>': the text runs to the first <close>' and
+  // holds no escapes. Brackets close with their partner, other characters
+  // with themselves.
+  bool lex_q_string() {
+    const char open = p_[2];
+    char close = open;
+    switch (open) {
+      case '[': close = ']'; break;
+      case '(': close = ')'; break;
+      case '{': close = '}'; break;
+      case '<': close = '>'; break;
+      default: break;
+    }
+    for (const char* q = p_ + 3; q + 1 < end_; ++q) {
+      if (q[0] != close || q[1] != '\'') continue;
+      Token& token = emit(TokenKind::String, static_cast<std::size_t>(q + 2 - p_), false);
+      token.string_prefix = StringPrefix::Q;
+      token.string_quote = StringQuote::QDelimited;
+      return true;
+    }
+    return fail(TokenizeErrorKind::UnterminatedString);
   }
 
   bool lex_quoted_word(char close, QuoteStyle style) {

@@ -324,6 +324,14 @@ TEST(ParseStatements, DialectStatementForms) {
     EXPECT_EQ(to_sql(s), c.printed) << c.dialect;
     expect_round_trip(s, dialect, std::string(c.sql));
   }
+  // An Oracle q'...' string ends at its closing delimiter and quote only;
+  // a quote inside is text. Elsewhere q is a name.
+  const Dialect& oracle = *dialect_by_name("oracle");
+  Expr q = parse_expr_ok("q'(it's)'", oracle);
+  ASSERT_NE(q.as<Value>(), nullptr);
+  EXPECT_EQ(q.as<Value>()->text, "it's");
+  EXPECT_EQ(to_sql(q), "Q'(it's)'");
+  EXPECT_TRUE(parse_expr_ok("q", *dialect_by_name("postgres")).is<Ident>());
   // Outside their dialects these forms stay errors, as do other statements.
   for (std::string_view text : {"INSERT OR REPLACE INTO t VALUES (1)", "FROM t", "REPLACE INTO t VALUES (1)",
                                 "MERGE INTO t USING s ON t.a = s.a WHEN MATCHED THEN DELETE"})

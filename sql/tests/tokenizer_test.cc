@@ -253,6 +253,8 @@ TEST(TokenValue, RecordsStringForm) {
       {DialectId::BigQuery, "R'''a'''", StringQuote::TripleSingle, StringPrefix::Raw, false},
       {DialectId::BigQuery, "bR\"\"\"a\"\"\"", StringQuote::TripleDouble, StringPrefix::RawBinary, false},
       {DialectId::BigQuery, "B'a'", StringQuote::Single, StringPrefix::Binary, true},
+      {DialectId::Oracle, "q'[a]'", StringQuote::QDelimited, StringPrefix::Q, false},
+      {DialectId::Oracle, "Q'!a!'", StringQuote::QDelimited, StringPrefix::Q, false},
   };
   for (const FormCase& c : cases) {
     auto tokens = lex(c.text, D(c.dialect));
@@ -435,6 +437,8 @@ TEST(TokenizeErrors, UnterminatedForms) {
        "Unterminated string literal at Line: 1, Column: 3"},
       {DialectId::MySql, "\"abc", TokenizeErrorKind::UnterminatedString,
        "Unterminated string literal at Line: 1, Column: 1"},
+      {DialectId::Oracle, "x q'[a]", TokenizeErrorKind::UnterminatedString,
+       "Unterminated string literal at Line: 1, Column: 3"},
       {DialectId::BigQuery, "'''abc''", TokenizeErrorKind::UnterminatedString,
        "Unterminated string literal at Line: 1, Column: 1"},
       {DialectId::Generic, "N'abc", TokenizeErrorKind::UnterminatedString,

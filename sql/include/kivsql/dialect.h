@@ -79,6 +79,7 @@ struct Dialect {
   bool group_by_with_modifiers;  // GROUP BY a WITH ROLLUP / CUBE / TOTALS
   bool insert_or_action;       // INSERT OR REPLACE / INSERT OR IGNORE
   bool returning;              // INSERT / UPDATE / DELETE ... RETURNING
+  bool q_quoted_strings;       // Oracle q'[text]' strings (also Q'...')
 };
 
 // The dialect of an id.

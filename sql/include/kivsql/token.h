@@ -60,6 +60,7 @@ enum class StringQuote : std::uint8_t {
   TripleSingle,  // '''text'''
   TripleDouble,  // """text"""
   Dollar,        // $$text$$ or $tag$text$tag$
+  QDelimited,    // Oracle q'[text]', q'{text}', q'!text!': no escapes inside
 };
 
 // The letters before a string literal's opening quote (any case as written).
@@ -71,6 +72,7 @@ enum class StringPrefix : std::uint8_t {
   Binary,     // B'0101' (a bit string, or bytes in BigQuery)
   Raw,        // R'text': no escapes at all
   RawBinary,  // RB'text' or BR'text'
+  Q,          // Oracle q'[text]' (its quote is QDelimited)
 };
 
 // One token of SQL text.

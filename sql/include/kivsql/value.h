@@ -26,6 +26,7 @@ struct Value {
   StringPrefix prefix = StringPrefix::None;
   bool backslash_escapes = false;  // backslashes are escapes in this literal
   std::string dollar_tag;          // $tag$...$tag$: "tag" ($$...$$: empty)
+  char q_open = '\0';              // q'[...]': the opening delimiter, here '['
 
   friend bool operator==(const Value&, const Value&) = default;
 };

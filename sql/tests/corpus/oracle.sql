@@ -43,3 +43,4 @@ SELECT * FROM t ORDER BY a FETCH FIRST 5 ROWS WITH TIES;
 WITH r (n) AS (SELECT 1 FROM dual UNION ALL SELECT n + 1 FROM r WHERE n < 5) SELECT n FROM r;
 SELECT a || ' ' || b AS full_name, REGEXP_SUBSTR(s, '[0-9]+'), REGEXP_LIKE(s, '^a') FROM t;
 SELECT a FROM t WHERE x = :1 AND y = :name;
+SELECT q'[it's quoted]', Q'{braces}', q'!bang!', q'<a 'b' c>', 'it''s', N'national' FROM dual;
