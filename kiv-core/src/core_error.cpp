@@ -1,10 +1,13 @@
 #include "kiv_core/core_error.h"
 
+#include <string_view>
 #include <utility>
 
 namespace kiv_core {
 
-std::string_view core_error_prefix(CoreErrorKind kind) {
+namespace {
+
+std::string_view prefix(CoreErrorKind kind) {
   switch (kind) {
     case CoreErrorKind::NotImplemented: return "not implemented: ";
     case CoreErrorKind::InvalidMarker: return "invalid marker call: ";
@@ -16,8 +19,10 @@ std::string_view core_error_prefix(CoreErrorKind kind) {
   return "internal error: ";
 }
 
-std::string CoreError::to_string() const {
-  std::string out(core_error_prefix(kind));
+}  // namespace
+
+std::string CoreError::text() const {
+  std::string out(prefix(kind));
   out += message;
   return out;
 }

@@ -19,10 +19,7 @@ TEST(CoreError, TextIsPrefixThenMessage) {
       {CoreError::parse("m"), "parse error: m"},
       {CoreError::internal("m"), "internal error: m"},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(c.error.to_string(), c.text);
-    EXPECT_EQ(c.error.text(), c.text);
-  }
+  for (const Case& c : cases) EXPECT_EQ(c.error.text(), c.text);
 }
 
 TEST(CoreError, KindsKeepTheirOrder) {

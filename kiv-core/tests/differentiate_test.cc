@@ -260,7 +260,7 @@ TEST(Jvp, TangentReplacesTheVariable) {
   qualified.push_back({ColRef{kivsql::make_ident("x"), kivsql::make_ident("t")}, parse("dx")});
   auto ambiguous = differentiate_expr(parse("x"), jvp_seed(qualified, kiv.folding()), kiv);
   ASSERT_FALSE(ambiguous);
-  EXPECT_EQ(ambiguous.error().to_string(),
+  EXPECT_EQ(ambiguous.error().text(),
             "ambiguous column: occurrence of `x` cannot be matched against seeded column `t.x` — "
             "fully qualify it");
 }
@@ -269,7 +269,7 @@ TEST(Differentiate, CompoundIdentifierWithoutPartsIsAnInternalError) {
   auto result = Kiv().differentiate(kivsql::Expr(kivsql::CompoundIdentifier{}),
                                     ColRef{kivsql::make_ident("x"), std::nullopt});
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error().to_string(), "internal error: column expr yielded no ColRef");
+  EXPECT_EQ(result.error().text(), "internal error: column expr yielded no ColRef");
 }
 
 TEST(Differentiate, LongFlatChainsDoNotExhaustTheStack) {
@@ -277,7 +277,7 @@ TEST(Differentiate, LongFlatChainsDoNotExhaustTheStack) {
   std::string text = "x";
   for (int i = 1; i < kTerms; ++i) text += " + x";
   auto result = Kiv().differentiate_sql(text, "x", generic());
-  ASSERT_TRUE(result) << result.error().to_string();
+  ASSERT_TRUE(result) << result.error().text();
   EXPECT_EQ(result->size(), std::string_view("1.0").size() * kTerms + 3 * (kTerms - 1));
   EXPECT_TRUE(result->starts_with("1.0 + 1.0 + "));
 

@@ -317,7 +317,7 @@ TEST(MarkerByteRange, FindsTheClosingParenthesis) {
     ASSERT_TRUE(tokens) << c.text;
     CoreResult<ByteRange> range = marker_byte_range(c.text, *tokens, c.start);
     if (c.end) {
-      ASSERT_TRUE(range) << c.text << ": " << range.error().to_string();
+      ASSERT_TRUE(range) << c.text << ": " << range.error().text();
       EXPECT_EQ(range->end, *c.end) << c.text;
     } else {
       EXPECT_FALSE(range) << c.text;
@@ -328,14 +328,14 @@ TEST(MarkerByteRange, FindsTheClosingParenthesis) {
 TEST(MarkerByteRange, InternalErrors) {
   auto tokens = kivsql::tokenize("SELECT grad(x", generic());
   ASSERT_TRUE(tokens);
-  EXPECT_EQ(marker_byte_range("SELECT grad(x", *tokens, {3, 1}).error().to_string(),
+  EXPECT_EQ(marker_byte_range("SELECT grad(x", *tokens, {3, 1}).error().text(),
             "internal error: marker span start out of range");
-  EXPECT_EQ(marker_byte_range("SELECT grad(x", *tokens, {1, 8}).error().to_string(),
+  EXPECT_EQ(marker_byte_range("SELECT grad(x", *tokens, {1, 8}).error().text(),
             "internal error: could not locate the marker call's closing parenthesis");
   // Tokens of another text: the closing token sits past the end of this one.
   auto longer = kivsql::tokenize("SELECT grad(x,            x)", generic());
   ASSERT_TRUE(longer);
-  EXPECT_EQ(marker_byte_range("SELECT grad(x", *longer, {1, 8}).error().to_string(),
+  EXPECT_EQ(marker_byte_range("SELECT grad(x", *longer, {1, 8}).error().text(),
             "internal error: marker span end out of range");
 }
 
@@ -362,7 +362,7 @@ TEST(RewriteByPrinting, StatementsPrintedAfreshAndJoined) {
   EXPECT_EQ(text->text, "SELECT (x + x) FROM t; SELECT 1");
 
   std::vector<kivsql::Statement> failing = statements("SELECT grad(x) FROM t");
-  EXPECT_EQ(rewrite_by_printing(failing, env).error().to_string(),
+  EXPECT_EQ(rewrite_by_printing(failing, env).error().text(),
             "invalid marker call: grad(expr, column) expects 2 arguments, got 1");
 }
 
@@ -429,7 +429,7 @@ TEST(RewriteSql, LongChainsInsideMarkers) {
   for (int i = 1; i < 100000; ++i) text += " + x";
   text += ", x) FROM t";
   auto result = Kiv().rewrite_sql(text, generic());
-  ASSERT_TRUE(result) << result.error().to_string();
+  ASSERT_TRUE(result) << result.error().text();
   EXPECT_TRUE(result->starts_with("SELECT (1.0 + 1.0 + "));
   EXPECT_TRUE(result->ends_with(" + 1.0) FROM t"));
 }
@@ -438,7 +438,7 @@ TEST(RewriteSql, LongUnionChains) {
   std::string text = "SELECT grad(x * x, x) AS g FROM t";
   for (int i = 0; i < 100000; ++i) text += " UNION ALL SELECT x + 1 AS g FROM t";
   auto result = Kiv().rewrite_sql(text, generic());
-  ASSERT_TRUE(result) << result.error().to_string();
+  ASSERT_TRUE(result) << result.error().text();
   EXPECT_TRUE(result->starts_with("SELECT (x + x) AS g FROM t UNION ALL SELECT x + 1 AS g"));
   EXPECT_EQ(result->size(), text.size() - std::string_view("grad(x * x, x)").size() + 7);
 }

@@ -30,7 +30,7 @@ inline kivsql::Expr num(std::string_view text) { return kivsql::make_number(text
 // The printed result, or the error text: one string to compare in tables.
 template <class T>
 std::string shown(const CoreResult<T>& result) {
-  if (!result) return result.error().to_string();
+  if (!result) return result.error().text();
   if constexpr (std::is_same_v<T, std::string>) return *result;
   else return kivsql::to_sql(*result);
 }

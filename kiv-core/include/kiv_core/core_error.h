@@ -2,7 +2,6 @@
 
 #include <expected>
 #include <string>
-#include <string_view>
 
 namespace kiv_core {
 
@@ -16,18 +15,15 @@ enum class CoreErrorKind {
   Internal,            // a violated invariant of the rewriter/differentiator
 };
 
-// The text put before the message, e.g. "not implemented: ".
-std::string_view core_error_prefix(CoreErrorKind kind);
-
 // The error value of the calculus compiler. `message` is a complete
 // lower-case sentence without the prefix.
 struct CoreError {
   CoreErrorKind kind;
   std::string message;
 
-  // The prefix of the kind followed by the message.
-  std::string to_string() const;
-  std::string text() const { return to_string(); }
+  // The prefix of the kind, e.g. "not implemented: ", followed by the
+  // message.
+  std::string text() const;
 
   bool operator==(const CoreError&) const = default;
 

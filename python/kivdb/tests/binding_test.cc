@@ -284,7 +284,7 @@ TEST(CoreErrorMapping, EveryKindRaisesItsClassWithThePrefixedText) {
     binding::raise(core_error_to_python(error));
     auto [type, message] = take_error();
     EXPECT_EQ(type, exception_class(expected));
-    EXPECT_EQ(message, error.to_string());
+    EXPECT_EQ(message, error.text());
   }
 }
 

@@ -70,7 +70,7 @@ PyObject* exception_class(KivException exception) {
 
 binding::PendingException core_error_to_python(kiv_core::CoreError error) {
   using kiv_core::CoreErrorKind;
-  std::string text = error.to_string();
+  std::string text = error.text();
   switch (error.kind) {
     case CoreErrorKind::NotImplemented:
       return kiv_exception<KivException::UnsupportedExpression>(std::move(text));
