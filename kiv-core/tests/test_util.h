@@ -2,6 +2,8 @@
 
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "kiv_core/core_error.h"
 #include "kivsql/ast.h"
@@ -13,8 +15,9 @@ namespace kiv_core::testing {
 
 inline const kivsql::Dialect& generic() { return kivsql::dialect_by_id(kivsql::DialectId::Generic); }
 
-// One expression parsed under the generic dialect; a failure is reported as
-// the NULL literal so that the test fails on its comparison, not here.
+// One expression parsed under the generic dialect; a failure comes back as
+// the string literal 'unparsable: <message>', so that the test fails on its
+// comparison, not here.
 inline kivsql::Expr parse(std::string_view text, const kivsql::Dialect& dialect = generic()) {
   auto parsed = kivsql::parse_expression(text, dialect);
   if (!parsed) return kivsql::make_string(std::string("unparsable: ") + parsed.error().message);
