@@ -82,14 +82,13 @@ bool operator==(const SetExpr& a, const SetExpr& b) {
 bool operator==(const Function& a, const Function& b) {
   return a.name == b.name && a.args == b.args && a.within_group == b.within_group &&
          a.filter == b.filter && a.null_treatment == b.null_treatment && a.over == b.over &&
-         a.parameters == b.parameters;
+         a.dialect_parts == b.dialect_parts;
 }
 
 bool Function::has_positional_args() const {
   // A parametric call, quantile(0.9)(x), is not a plain call of x; nor is
   // GROUP_CONCAT(x SEPARATOR s) or CONVERT(x USING c).
-  if (args.kind != FunctionArgsKind::List || parameters || args.separator || args.charset)
-    return false;
+  if (args.kind != FunctionArgsKind::List || dialect_parts) return false;
   for (const FunctionArg& arg : args.args)
     if (!arg.is_positional()) return false;
   return true;

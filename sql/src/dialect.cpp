@@ -31,7 +31,7 @@ constexpr Dialect make_dialect(DialectId id, std::string_view name) {
       .nested_block_comments = in({Generic, PostgreSql, DuckDb, Spark, Databricks, MsSql}),
       .line_comment_needs_blank = in({MySql}),
       .hex_integer_literals = in({Generic, PostgreSql, DuckDb, MySql, Sqlite, BigQuery, MsSql, ClickHouse}),
-      .dollar_placeholders = in({Generic, PostgreSql, Snowflake, DuckDb, Redshift}),
+      .dollar_placeholders = in({Generic, PostgreSql, Snowflake, DuckDb, Sqlite, Redshift}),
       .colon_placeholders = in({Oracle, Sqlite}),
       .at_placeholders = in({MySql, Sqlite, BigQuery, MsSql}),
       .postgres_operators = in({Generic, PostgreSql, DuckDb, Redshift}),

@@ -612,9 +612,11 @@ Expr Parser::parse_name_expression() {
 Expr Parser::parse_function(ObjectName name, const Token& first) {
   Function f;
   f.name = std::move(name);
-  f.args = parse_function_args();
+  f.args = parse_function_args(&f.dialect_parts);
   if (dialect_.id == DialectId::ClickHouse && at(TokenKind::LParen)) {
-    f.parameters = std::move(f.args);
+    DialectCallParts parts;
+    parts.parameters = std::move(f.args);
+    f.dialect_parts = std::move(parts);
     f.args = parse_function_args();
   }
   if (accept_sequence({Keyword::Within, Keyword::Group})) {
@@ -643,7 +645,7 @@ NullTreatment Parser::parse_null_treatment() {
   return NullTreatment::None;
 }
 
-FunctionArgs Parser::parse_function_args() {
+FunctionArgs Parser::parse_function_args(Box<DialectCallParts>* parts) {
   FunctionArgs args;
   expect(TokenKind::LParen);
   if (accept(TokenKind::RParen)) return args;
@@ -660,9 +662,11 @@ FunctionArgs Parser::parse_function_args() {
   args.null_treatment = parse_null_treatment();
   if (accept_sequence({Keyword::Order, Keyword::By})) args.order_by = parse_order_by_list();
   if (accept(Keyword::Limit)) args.limit = parse_expr();
-  if (dialect_.id == DialectId::MySql) {
-    if (accept_word("SEPARATOR")) args.separator = parse_expr();
-    if (accept(Keyword::Using)) args.charset = parse_object_name();
+  if (dialect_.id == DialectId::MySql && parts) {
+    DialectCallParts mysql;
+    if (accept_word("SEPARATOR")) mysql.separator = parse_expr();
+    if (accept(Keyword::Using)) mysql.charset = parse_object_name();
+    if (mysql.separator || mysql.charset) *parts = std::move(mysql);
   }
   expect(TokenKind::RParen);
   return args;

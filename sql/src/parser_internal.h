@@ -112,7 +112,8 @@ class Parser {
   std::vector<Expr> parse_parenthesized_exprs();
 
   Expr parse_function(ObjectName name, const Token& first);
-  FunctionArgs parse_function_args();
+  // With `parts`, MySQL's SEPARATOR and USING clauses are read into it.
+  FunctionArgs parse_function_args(Box<DialectCallParts>* parts = nullptr);
   FunctionArg parse_function_arg();
   std::vector<FunctionArg> parse_table_function_args();
   std::vector<OrderByExpr> parse_order_by_list();
@@ -168,8 +169,8 @@ class Parser {
   std::vector<AliasedExpr> parse_aliased_exprs();
   TableFactor parse_pivot(TableFactor table);
   TableFactor parse_unpivot(TableFactor table);
-  std::optional<TableSample> parse_table_sample();
-  std::optional<TableVersion> parse_table_version();
+  Box<TableSample> parse_table_sample();
+  Box<TableVersion> parse_table_version();
   void parse_hierarchical_query(Select& select);
   void parse_group_by(GroupBy& group_by);
   TableFactor parse_parenthesized_factor();

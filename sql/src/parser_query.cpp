@@ -646,12 +646,12 @@ TableFactor Parser::parse_unpivot(TableFactor table) {
 }
 
 // SAMPLE 0.1, SAMPLE (10), TABLESAMPLE [BERNOULLI] (10 PERCENT | 5 ROWS)
-std::optional<TableSample> Parser::parse_table_sample() {
+Box<TableSample> Parser::parse_table_sample() {
   TableSample sample;
   if (accept(Keyword::Tablesample)) {
     sample.tablesample_keyword = true;
   } else if (!accept(Keyword::Sample)) {
-    return std::nullopt;
+    return {};
   }
   if (at(TokenKind::Word) && at(TokenKind::LParen, 1)) sample.method = parse_ident();
   sample.parenthesized = accept(TokenKind::LParen);
@@ -659,11 +659,11 @@ std::optional<TableSample> Parser::parse_table_sample() {
   if (accept(Keyword::Percent)) sample.percent = true;
   else if (accept(Keyword::Rows)) sample.rows = true;
   if (sample.parenthesized) expect(TokenKind::RParen);
-  return sample;
+  return Box<TableSample>(std::move(sample));
 }
 
 // TIMESTAMP AS OF x, VERSION AS OF n, FOR SYSTEM_TIME AS OF x
-std::optional<TableVersion> Parser::parse_table_version() {
+Box<TableVersion> Parser::parse_table_version() {
   TableVersion version;
   const bool databricks = dialect_.id == DialectId::Databricks || dialect_.id == DialectId::Spark;
   if (databricks && at(Keyword::Timestamp) && at(Keyword::As, 1) && at(Keyword::Of, 2)) {
@@ -685,12 +685,12 @@ std::optional<TableVersion> Parser::parse_table_version() {
     advance();  // =>
     version.point = parse_expr();
     expect(TokenKind::RParen);
-    return version;
+    return Box<TableVersion>(std::move(version));
   } else {
-    return std::nullopt;
+    return {};
   }
   version.point = parse_expr();
-  return version;
+  return Box<TableVersion>(std::move(version));
 }
 
 TableFactor Parser::parse_table_factor_primary() {

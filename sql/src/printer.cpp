@@ -440,9 +440,10 @@ class Printer {
 
   void print(const Function& f) {
     object_name(f.name);
-    if (f.parameters) {
+    const DialectCallParts* parts = f.dialect_parts.get();
+    if (parts && parts->parameters) {
       out_ += '(';
-      list(f.parameters->args, [&](const FunctionArg& arg) { print(arg); });
+      list(parts->parameters->args, [&](const FunctionArg& arg) { print(arg); });
       out_ += ')';
     }
     const FunctionArgs& a = f.args;
@@ -463,13 +464,13 @@ class Printer {
         out_ += " LIMIT ";
         expr(*a.limit);
       }
-      if (a.separator) {
+      if (parts && parts->separator) {
         out_ += " SEPARATOR ";
-        expr(*a.separator);
+        expr(*parts->separator);
       }
-      if (a.charset) {
+      if (parts && parts->charset) {
         out_ += " USING ";
-        object_name(*a.charset);
+        object_name(*parts->charset);
       }
     }
     out_ += ')';

@@ -95,8 +95,11 @@ class Walker {
   bool walk(Node<Function>& f) {
     auto& a = f.args;
     if (a.subquery && !query(*a.subquery)) return false;
-    if (f.parameters && !args(f.parameters->args)) return false;
-    if (!args(a.args) || !order_by(a.order_by) || !opt(a.limit) || !opt(a.separator)) return false;
+    if (auto& parts = f.dialect_parts) {
+      if (parts->parameters && !args(parts->parameters->args)) return false;
+      if (!opt(parts->separator)) return false;
+    }
+    if (!args(a.args) || !order_by(a.order_by) || !opt(a.limit)) return false;
     if (!order_by(f.within_group) || !opt(f.filter)) return false;
     return !f.over || window(f.over->spec);
   }

@@ -170,9 +170,18 @@ struct FunctionArgs {
   std::vector<OrderByExpr> order_by;  // f(x ORDER BY y)
   Box<Expr> limit;                    // f(x LIMIT n), optional
   Box<Query> subquery;                // kind == Subquery
-  Box<Expr> separator;                // MySQL GROUP_CONCAT(x SEPARATOR ', '), optional
-  Box<ObjectName> charset;            // MySQL CONVERT(x USING utf8mb4), optional
   friend bool operator==(const FunctionArgs&, const FunctionArgs&) = default;
+};
+
+// The parts of a call that only some dialects have, kept apart so that
+// every other call (and every Expr) stays small.
+struct DialectCallParts {
+  // ClickHouse parametric aggregates: quantile(0.9)(x) holds (0.9) here and
+  // (x) in the call's `args`.
+  std::optional<FunctionArgs> parameters;
+  Box<Expr> separator;                    // MySQL GROUP_CONCAT(x SEPARATOR ', '), optional
+  std::optional<ObjectName> charset;      // MySQL CONVERT(x USING utf8mb4)
+  friend bool operator==(const DialectCallParts&, const DialectCallParts&) = default;
 };
 
 // A function call. Parsed calls span from the first character of the name
@@ -184,9 +193,7 @@ struct Function {
   Box<Expr> filter;                       // FILTER (WHERE ...), optional
   NullTreatment null_treatment = NullTreatment::None;  // f(x) IGNORE NULLS
   Box<WindowType> over;                   // OVER (...) or OVER w, optional
-  // ClickHouse parametric aggregates: quantile(0.9)(x) holds (0.9) here and
-  // (x) in `args`. Optional.
-  Box<FunctionArgs> parameters;
+  Box<DialectCallParts> dialect_parts;  // optional
   Span span;
 
   // True when the call has a parenthesised list whose arguments are all

@@ -157,8 +157,8 @@ struct Table {
   std::vector<Expr> hints;  // MSSQL WITH (NOLOCK)
   bool lateral = false;     // LATERAL f(x)
   bool final = false;       // ClickHouse FINAL
-  std::optional<TableSample> sample;
-  std::optional<TableVersion> version;  // after the name, before the alias
+  Box<TableSample> sample;    // optional
+  Box<TableVersion> version;  // optional; after the name, before the alias
   friend bool operator==(const Table&, const Table&) = default;
 };
 

@@ -40,3 +40,4 @@ SELECT total(x), group_concat(DISTINCT y) FROM t;
 WITH c(x) AS MATERIALIZED (SELECT 1) SELECT * FROM c;
 SELECT a, b FROM t1 NATURAL JOIN t2 CROSS JOIN t3 LEFT OUTER JOIN t4 USING (a);
 SELECT iif(a, b, c), nullif(a, b), likely(a), unlikely(b) FROM t;
+SELECT a FROM t WHERE b = @name OR c = $var OR d = ?1 OR e = :key;
