@@ -10,6 +10,14 @@ std::string folded(const kivsql::Ident& ident, IdentifierFolding folding) {
   return fold_identifier(ident.value, ident.quote != kivsql::QuoteStyle::None, folding);
 }
 
+// The message of `bare_column`'s error, for a variable printed as `printed`.
+std::string bare_column_message(std::string_view name, std::string_view printed) {
+  return fill(
+      "{}(): the differentiation variable must be a bare column, but got `{}`. Differentiate "
+      "with respect to a single column (e.g. `{}(x * y, x)`), not an expression like `x + y`",
+      {name, printed, name});
+}
+
 }  // namespace
 
 std::optional<ColRef> column_ref(const kivsql::Expr& expr) {
@@ -24,13 +32,6 @@ std::optional<ColRef> column_ref(const kivsql::Expr& expr) {
     return ref;
   }
   return std::nullopt;
-}
-
-std::string bare_column_message(std::string_view name, std::string_view printed) {
-  return fill(
-      "{}(): the differentiation variable must be a bare column, but got `{}`. Differentiate "
-      "with respect to a single column (e.g. `{}(x * y, x)`), not an expression like `x + y`",
-      {name, printed, name});
 }
 
 CoreResult<ColRef> bare_column(std::string_view name, const kivsql::Expr& expr) {

@@ -30,9 +30,6 @@ std::optional<ColRef> column_ref(const kivsql::Expr& expr);
 // marker (or function) `name` that the variable must be a bare column.
 CoreResult<ColRef> bare_column(std::string_view name, const kivsql::Expr& expr);
 
-// The message of `bare_column`'s error, for a variable printed as `printed`.
-std::string bare_column_message(std::string_view name, std::string_view printed);
-
 // Does the occurrence denote the variable? Column names are compared first
 // (different names never match, qualified or not); then an unqualified side
 // against a qualified one is Ambiguous, and two qualifiers must agree.
