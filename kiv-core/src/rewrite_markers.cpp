@@ -107,6 +107,18 @@ CoreResult<MarkerEdit> edit_for(MarkerOccurrence occurrence, std::string_view te
                     std::move(replacement), range->start, range->end, occurrence.kind};
 }
 
+// A clause written after a call's parentheses. The marker's edit ends at its
+// closing parenthesis (and a printed rewrite replaces the whole call), so such
+// a clause would be left dangling after the derivative or silently dropped.
+std::optional<std::string_view> trailing_clause(const kivsql::Function& call) {
+  if (!call.within_group.empty()) return "WITHIN GROUP";
+  if (call.filter) return "FILTER";
+  if (call.null_treatment == kivsql::NullTreatment::IgnoreNulls) return "IGNORE NULLS";
+  if (call.null_treatment == kivsql::NullTreatment::RespectNulls) return "RESPECT NULLS";
+  if (call.over) return "OVER";
+  return std::nullopt;
+}
+
 }  // namespace
 
 CoreResult<RewriteOutcome> rewrite_by_printing(std::vector<kivsql::Statement>& statements,
@@ -122,18 +134,6 @@ CoreResult<RewriteOutcome> rewrite_by_printing(std::vector<kivsql::Statement>& s
     kivsql::append_sql(text, statements[i]);
   }
   return RewriteOutcome{RewriteOutcome::Text{std::move(text)}};
-}
-
-// A clause written after a call's parentheses. The marker's edit ends at its
-// closing parenthesis (and a printed rewrite replaces the whole call), so such
-// a clause would be left dangling after the derivative or silently dropped.
-static std::optional<std::string_view> trailing_clause(const kivsql::Function& call) {
-  if (!call.within_group.empty()) return "WITHIN GROUP";
-  if (call.filter) return "FILTER";
-  if (call.null_treatment == kivsql::NullTreatment::IgnoreNulls) return "IGNORE NULLS";
-  if (call.null_treatment == kivsql::NullTreatment::RespectNulls) return "RESPECT NULLS";
-  if (call.over) return "OVER";
-  return std::nullopt;
 }
 
 CoreResult<void> rewrite_marker(Expr& expr, const RewriteEnv& env) {
