@@ -305,7 +305,10 @@ void Parser::parse_projection(Select& select) {
   } else if (accept(Keyword::All)) {
     select.distinct.kind = DistinctKind::All;
   }
-  if (dialect_.select_top && accept(Keyword::Top)) {
+  // TOP n, TOP (n): a column named top stays a column.
+  if (dialect_.select_top && at(Keyword::Top) &&
+      (at(TokenKind::Number, 1) || at(TokenKind::LParen, 1) || at(TokenKind::Placeholder, 1))) {
+    advance();
     Top top;
     if (accept(TokenKind::LParen)) {
       top.parenthesized = true;

@@ -332,6 +332,11 @@ TEST(ParseStatements, DialectStatementForms) {
   EXPECT_EQ(q.as<Value>()->text, "it's");
   EXPECT_EQ(to_sql(q), "Q'(it's)'");
   EXPECT_TRUE(parse_expr_ok("q", *dialect_by_name("postgres")).is<Ident>());
+  // In the dialects with SELECT TOP n, a column may still be named top.
+  for (std::string_view name : {"mssql", "snowflake", "redshift"}) {
+    Statement top = parse_one("SELECT top FROM t", *dialect_by_name(name));
+    EXPECT_FALSE(top.as<Query>()->body->as<Select>()->top) << name;
+  }
   // Outside their dialects these forms stay errors, as do other statements.
   for (std::string_view text : {"INSERT OR REPLACE INTO t VALUES (1)", "FROM t", "REPLACE INTO t VALUES (1)",
                                 "MERGE INTO t USING s ON t.a = s.a WHEN MATCHED THEN DELETE"})
