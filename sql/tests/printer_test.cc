@@ -144,5 +144,45 @@ TEST(PrintParsed, DataTypeSpellingsStayDistinct) {
     for (std::size_t j = i + 1; j < 11; ++j) EXPECT_NE(kinds[i], kinds[j]) << types[i] << " " << types[j];
 }
 
+// "DOUBLE(10,2) UNSIGNED" -> "DOUBLE UNSIGNED".
+std::string without_precision(std::string_view type) {
+  const std::size_t open = type.find('(');
+  if (open == std::string_view::npos) return std::string(type);
+  return std::string(type.substr(0, open)) + std::string(type.substr(type.find(')') + 1));
+}
+
+// Every numeric spelling, with and without its precision, parses to a kind of
+// its own and prints back as written.
+TEST(PrintParsed, EveryNumericSpellingHasItsOwnKind) {
+  const std::string_view types[] = {
+      "FLOAT", "FLOAT(24)", "FLOAT UNSIGNED", "FLOAT(24) UNSIGNED", "FLOAT4", "Float32", "FLOAT64",
+      "FLOAT8", "REAL", "REAL UNSIGNED", "DOUBLE", "DOUBLE(10,2)", "DOUBLE UNSIGNED",
+      "DOUBLE(10,2) UNSIGNED", "DOUBLE PRECISION", "DOUBLE PRECISION UNSIGNED", "NUMERIC",
+      "NUMERIC(10,2)", "DECIMAL", "DECIMAL(10)", "BIGNUMERIC", "BIGNUMERIC(38,9)", "BIGDECIMAL",
+      "DEC", "DEC(5,1)", "DECIMAL UNSIGNED", "DEC UNSIGNED", "TINYINT", "TINYINT UNSIGNED",
+      "UTINYINT", "INT2", "INT2 UNSIGNED", "SMALLINT", "SMALLINT UNSIGNED", "USMALLINT",
+      "MEDIUMINT", "MEDIUMINT UNSIGNED", "INT", "INT4", "INT8", "Int16", "Int32", "INT64", "Int128",
+      "Int256", "INTEGER", "INT UNSIGNED", "INT4 UNSIGNED", "INTEGER UNSIGNED", "HUGEINT",
+      "UHUGEINT", "UInt8", "UInt16", "UInt32", "UInt64", "UInt128", "UInt256", "BIGINT",
+      "BIGINT UNSIGNED", "UBIGINT", "INT8 UNSIGNED", "SIGNED", "SIGNED INTEGER", "UNSIGNED",
+      "UNSIGNED INTEGER"};
+  std::vector<std::pair<DataTypeKind, std::string>> seen;
+  for (std::string_view t : types) {
+    std::string sql = "CAST(x AS " + std::string(t) + ")";
+    Expr e = parse_expr_ok(sql);
+    const Cast* cast = e.as<Cast>();
+    ASSERT_NE(cast, nullptr) << sql;
+    EXPECT_EQ(to_sql(cast->type), t);
+    EXPECT_NE(cast->type.kind, DataTypeKind::Custom) << t;
+    // Only the same spelling with another precision has the same kind.
+    const std::string spelling = without_precision(t);
+    for (const auto& [kind, other] : seen) {
+      if (other == spelling) continue;
+      EXPECT_NE(kind, cast->type.kind) << t << " and " << other;
+    }
+    seen.emplace_back(cast->type.kind, spelling);
+  }
+}
+
 }  // namespace
 }  // namespace kivsql

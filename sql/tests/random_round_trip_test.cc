@@ -1,0 +1,430 @@
+// Random round trips: expressions and small SELECT statements built from
+// grammar fragments, in several dialects, must parse, print to text that
+// parses back to an equal tree, and print the same text again.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kivsql/ast.h"
+#include "kivsql/parser.h"
+#include "kivsql/printer.h"
+
+namespace kivsql {
+namespace {
+
+// Writes random but valid SQL for one dialect. The text is built in layers
+// (boolean chain, predicate, arithmetic chain, term, primary) so that every
+// operator meets operands that its precedence level accepts; nesting comes
+// from parentheses, calls, subqueries and the like, bounded by `depth_`.
+class SqlWriter {
+ public:
+  SqlWriter(const Dialect& dialect, std::uint32_t seed) : d_(dialect), rng_(seed) {}
+
+  std::string expression() {
+    depth_ = 0;
+    return boolean_chain();
+  }
+
+  std::string select_statement() {
+    depth_ = 0;
+    std::string sql;
+    if (chance(4)) sql += "WITH " + ident() + " AS (" + simple_select() + ") ";
+    sql += select_core();
+    if (chance(4)) sql += pick({" UNION ", " UNION ALL ", " INTERSECT ", " EXCEPT "}) + select_core();
+    if (chance(2)) sql += " ORDER BY " + order_item() + (chance(2) ? ", " + order_item() : "");
+    if (chance(3)) sql += " LIMIT " + digits();
+    return sql;
+  }
+
+ private:
+  static constexpr int kMaxDepth = 5;
+
+  bool chance(int one_in) { return std::uniform_int_distribution<int>(1, one_in)(rng_) == 1; }
+  int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+  std::string pick(std::initializer_list<std::string_view> options) {
+    return std::string(options.begin()[below(static_cast<int>(options.size()))]);
+  }
+  bool deep() const { return depth_ >= kMaxDepth; }
+  bool is(DialectId id) const { return d_.id == id; }
+  bool postgres_like() const { return is(DialectId::Generic) || is(DialectId::PostgreSql) || is(DialectId::DuckDb); }
+
+  // A nested fragment: one level deeper while `make` runs.
+  template <typename F>
+  std::string nested(F make) {
+    ++depth_;
+    std::string text = make();
+    --depth_;
+    return text;
+  }
+
+  // --- Names and literals ----------------------------------------------------
+
+  std::string plain_name() {
+    return pick({"a", "b", "price", "qty", "x_1", "Col", "t2", "n$", "ürün", "ts", "amount"});
+  }
+
+  std::string ident() {
+    const std::string name = plain_name();
+    switch (below(5)) {
+      case 0:
+        if (d_.double_quote_identifiers) return "\"" + name + (chance(3) ? "\"\" q" : " q") + "\"";
+        break;
+      case 1:
+        if (d_.backtick_identifiers) return "`" + name + (chance(3) ? "``x" : "") + "`";
+        break;
+      case 2:
+        if (d_.bracket_identifiers) return "[" + name + (chance(3) ? "]]x" : " y") + "]";
+        break;
+      default:
+        break;
+    }
+    return name;
+  }
+
+  // `name` in the dialect's own identifier quotes.
+  std::string quoted(std::string_view name) const {
+    const std::string text(name);
+    if (d_.double_quote_identifiers) return "\"" + text + "\"";
+    if (d_.backtick_identifiers) return "`" + text + "`";
+    return "[" + text + "]";
+  }
+
+  std::string column() { return chance(3) ? ident() + "." + ident() : ident(); }
+
+  std::string digits() { return std::to_string(below(1000)); }
+
+  std::string number() {
+    switch (below(6)) {
+      case 0: return digits();
+      case 1: return digits() + "." + std::to_string(below(100));
+      case 2: return "." + std::to_string(below(100) + 1);
+      case 3: return digits() + "e" + std::to_string(below(20));
+      case 4: return "1.5E-" + std::to_string(below(9) + 1);
+      default: return "0";
+    }
+  }
+
+  std::string string_literal() {
+    const std::string body = pick({"", "abc", "it''s", "a b", "%x_", "2020-01-01", "ünï"});
+    switch (below(7)) {
+      case 0:
+        if (d_.escape_string_prefix) return "E'a\\nb\\'c'";
+        break;
+      case 1:
+        if (d_.dollar_quoted_strings) return chance(2) ? "$$it's$$" : "$t$a$b$t$";
+        break;
+      case 2:
+        if (d_.double_quote_strings) return "\"dq's\"";
+        break;
+      case 3:
+        if (d_.backslash_escapes) return "'a\\'b\\\\c'";
+        break;
+      case 4: return "N'" + body + "'";
+      default: break;
+    }
+    return "'" + body + "'";
+  }
+
+  std::string placeholder() {
+    if (d_.dollar_placeholders && chance(2)) return "$" + std::to_string(below(9) + 1);
+    if (d_.colon_placeholders && chance(2)) return ":p" + std::to_string(below(9));
+    if (d_.at_placeholders && chance(2)) return "@p" + std::to_string(below(9));
+    return "?";
+  }
+
+  std::string literal() {
+    switch (below(8)) {
+      case 0: case 1: case 2: return number();
+      case 3: case 4: return string_literal();
+      case 5: return pick({"TRUE", "FALSE", "NULL"});
+      case 6: return placeholder();
+      default: return pick({"DATE '2020-01-01'", "TIMESTAMP '2020-01-01 10:00:00'", "TIME '10:00'"});
+    }
+  }
+
+  std::string data_type() {
+    return pick({"INT", "INTEGER", "BIGINT", "DOUBLE", "DOUBLE PRECISION", "REAL", "FLOAT", "FLOAT8",
+                 "DECIMAL(10,2)", "NUMERIC(5)", "VARCHAR(20)", "TEXT", "DATE", "TIMESTAMP", "BOOLEAN",
+                 "SMALLINT", "CHAR(3)"});
+  }
+
+  std::string interval() {
+    if (chance(2)) return "INTERVAL '" + digits() + "' " + pick({"DAY", "MONTH", "YEAR", "HOUR", "MINUTE"});
+    return "INTERVAL '" + digits() + " days'";
+  }
+
+  // --- Expression layers -----------------------------------------------------
+
+  std::string boolean_chain() {
+    return nested([&] { return boolean_chain_here(); });
+  }
+
+  std::string boolean_chain_here() {
+    std::string text = maybe_not() + predicate();
+    const int n = deep() ? 0 : below(2);
+    for (int i = 0; i < n; ++i) {
+      std::string op = pick({" AND ", " OR ", " AND ", " OR "});
+      if (d_.xor_operator && chance(4)) op = " XOR ";
+      text += op + maybe_not() + predicate();
+    }
+    return text;
+  }
+
+  std::string maybe_not() { return chance(6) ? "NOT " : ""; }
+
+  std::string predicate() {
+    const std::string left = arith_chain();
+    if (deep()) return left;
+    switch (below(14)) {
+      case 0: case 1: case 2:
+        return left + pick({" = ", " <> ", " != ", " < ", " <= ", " > ", " >= "}) + arith_chain();
+      case 3: return left + pick({" IS NULL", " IS NOT NULL", " IS TRUE", " IS NOT FALSE"});
+      case 4: return left + pick({" IS DISTINCT FROM ", " IS NOT DISTINCT FROM "}) + arith_chain();
+      case 5: return left + not_() + " BETWEEN " + arith_chain() + " AND " + arith_chain();
+      case 6: return left + not_() + " IN (" + list(&SqlWriter::arith_chain) + ")";
+      case 7: return left + not_() + " IN (" + nested([&] { return simple_select(); }) + ")";
+      case 8: {
+        std::string op = " LIKE ";
+        if (postgres_like() || is(DialectId::Snowflake)) op = pick({" LIKE ", " ILIKE "});
+        return left + not_() + op + string_literal() + (chance(2) ? " ESCAPE '!'" : "");
+      }
+      case 9: return pick({"EXISTS (", "NOT EXISTS ("}) + nested([&] { return simple_select(); }) + ")";
+      default: return left;
+    }
+  }
+
+  std::string not_() { return chance(3) ? " NOT" : ""; }
+
+  std::string arith_chain() {
+    return nested([&] { return arith_chain_here(); });
+  }
+
+  std::string arith_chain_here() {
+    std::string text = term();
+    const int n = deep() ? 0 : below(4);
+    for (int i = 0; i < n; ++i) text += " " + arith_operator() + " " + term();
+    return text;
+  }
+
+  std::string arith_operator() {
+    if (d_.caret_is_exponent && chance(12)) return "^";
+    if (d_.div_operator && chance(12)) return "DIV";
+    if (is(DialectId::PostgreSql) && chance(10)) return pick({"->", "->>", "@>", "<@", "&&", "#>"});
+    return pick({"+", "-", "*", "/", "%", "||", "+", "-", "*", "/", "&", "|", "<<", ">>"});
+  }
+
+  std::string term() {
+    std::string sign;
+    if (chance(6)) sign = pick({"-", "+", "~"});
+    std::string operand = postfix();
+    // "- -x" would print as "--x", the start of a comment.
+    if (!sign.empty() && (operand.starts_with('-') || operand.starts_with('+'))) operand = "(" + operand + ")";
+    return sign + operand;
+  }
+
+  std::string postfix() {
+    std::string text = primary();
+    if (deep()) return text;
+    switch (below(12)) {
+      case 0:
+        if (d_.double_colon_cast) return text + "::" + data_type();
+        break;
+      case 1:
+        if (postgres_like()) return text + "[" + digits() + "]";
+        break;
+      case 2: return text + " AT TIME ZONE 'UTC'";
+      case 3:
+        if (postgres_like()) return text + " COLLATE \"C\"";
+        break;
+      default: break;
+    }
+    return text;
+  }
+
+  std::string primary() {
+    if (deep()) return chance(2) ? column() : literal();
+    switch (below(22)) {
+      case 0: case 1: case 2: case 3: return column();
+      case 4: case 5: case 6: return literal();
+      case 7: case 8: return nested([&] { return "(" + boolean_chain() + ")"; });
+      case 9: case 10: return nested([&] { return call(); });
+      case 11: return nested([&] { return case_expression(); });
+      case 12: return nested([&] { return cast(); });
+      case 13: return nested([&] { return "(" + simple_select() + ")"; });
+      case 14: return interval();
+      case 15: return nested([&] { return "EXTRACT(" + pick({"YEAR", "MONTH", "DAY"}) + " FROM " + arith_chain() + ")"; });
+      case 16: return nested([&] { return "SUBSTRING(" + arith_chain() + " FROM 1 FOR 3)"; });
+      case 17: return nested([&] { return "TRIM(" + pick({"", "BOTH FROM ", "LEADING 'x' FROM ", "'x' FROM "}) + arith_chain() + ")"; });
+      case 18: return nested([&] { return "(" + arith_chain() + ", " + arith_chain() + ")"; });
+      case 19:
+        if (postgres_like()) return nested([&] { return "ARRAY[" + list(&SqlWriter::arith_chain) + "]"; });
+        return column();
+      case 20: return pick({"CURRENT_TIMESTAMP", "CURRENT_DATE"});
+      default: return nested([&] { return "POSITION(" + string_literal() + " IN " + column() + ")"; });
+    }
+  }
+
+  std::string list(std::string (SqlWriter::*item)()) {
+    std::string text = (this->*item)();
+    const int n = below(3);
+    for (int i = 0; i < n; ++i) text += ", " + (this->*item)();
+    return text;
+  }
+
+  std::string call() {
+    switch (below(9)) {
+      case 0: return pick({"count(*)", "now()", "random()"});
+      case 1: return "count(DISTINCT " + arith_chain() + ")";
+      case 2: return pick({"CEIL", "FLOOR", "left", "date", "coalesce"}) + "(" + list(&SqlWriter::arith_chain) + ")";
+      case 3: return "string_agg(" + column() + ", ','" + " ORDER BY " + order_item() + ")";
+      case 4: return "sum(" + arith_chain() + ") FILTER (WHERE " + boolean_chain() + ")";
+      case 5: return pick({"row_number()", "sum(x)", "avg(" + column() + ")"}) + " OVER (" + window_spec() + ")";
+      case 6: return "f(" + ident() + " => " + arith_chain() + ")";
+      case 7: return "sum(" + arith_chain() + ") OVER w";
+      default: return pick({"abs", "power", "Round", quoted("MyFn")}) + "(" + list(&SqlWriter::boolean_chain) + ")";
+    }
+  }
+
+  std::string window_spec() {
+    std::string spec;
+    if (chance(2)) spec += "PARTITION BY " + list(&SqlWriter::column);
+    if (chance(2)) spec += std::string(spec.empty() ? "" : " ") + "ORDER BY " + order_item();
+    if (!spec.empty() && spec.find("ORDER BY") != std::string::npos && chance(2))
+      spec += pick({" ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW", " ROWS 2 PRECEDING",
+                    " RANGE BETWEEN 1 PRECEDING AND 1 FOLLOWING"});
+    return spec;
+  }
+
+  std::string order_item() {
+    return arith_chain() + pick({"", " ASC", " DESC"}) + pick({"", "", " NULLS FIRST", " NULLS LAST"});
+  }
+
+  std::string case_expression() {
+    const bool simple = chance(2);
+    std::string text = simple ? "CASE " + arith_chain() : "CASE";
+    const int n = below(3) + 1;
+    for (int i = 0; i < n; ++i)
+      text += " WHEN " + (simple ? arith_chain() : boolean_chain()) + " THEN " + arith_chain();
+    if (chance(2)) text += " ELSE " + arith_chain();
+    return text + " END";
+  }
+
+  std::string cast() {
+    std::string keyword = "CAST";
+    if (chance(3)) {
+      if (is(DialectId::BigQuery)) keyword = "SAFE_CAST";
+      else if (!is(DialectId::Sqlite) && !is(DialectId::Oracle)) keyword = "TRY_CAST";
+    }
+    return keyword + "(" + boolean_chain() + " AS " + data_type() + ")";
+  }
+
+  // --- Queries ---------------------------------------------------------------
+
+  std::string simple_select() {
+    return "SELECT " + list(&SqlWriter::arith_chain) + " FROM " + ident() + (chance(2) ? " WHERE " + predicate() : "");
+  }
+
+  std::string select_item() {
+    switch (below(6)) {
+      case 0: return "*";
+      case 1: return ident() + ".*";
+      case 2: return arith_chain() + " AS " + ident();
+      case 3: return arith_chain() + " " + plain_name() + "_alias";
+      default: return boolean_chain();
+    }
+  }
+
+  std::string table_factor() {
+    switch (below(4)) {
+      case 0: return ident() + "." + ident() + " AS " + plain_name() + "_t";
+      case 1: return nested([&] { return "(" + simple_select() + ") AS d"; });
+      default: return ident() + (chance(2) ? " " + plain_name() + "_t" : "");
+    }
+  }
+
+  std::string select_core() {
+    std::string sql = "SELECT ";
+    if (chance(5)) sql += "DISTINCT ";
+    sql += list(&SqlWriter::select_item);
+    sql += " FROM " + table_factor();
+    if (chance(3)) {
+      sql += pick({" JOIN ", " LEFT JOIN ", " INNER JOIN ", " FULL OUTER JOIN "}) + table_factor();
+      sql += chance(4) ? " USING (" + ident() + ")" : " ON " + predicate();
+    } else if (chance(4)) {
+      sql += ", " + table_factor();
+    }
+    if (chance(2)) sql += " WHERE " + boolean_chain();
+    if (chance(3)) {
+      sql += " GROUP BY " + list(&SqlWriter::column);
+      if (chance(2)) sql += " HAVING " + boolean_chain();
+    }
+    if (sql.find(" OVER w") != std::string::npos) sql += " WINDOW w AS (" + window_spec() + ")";
+    return sql;
+  }
+
+  const Dialect& d_;
+  std::mt19937 rng_;
+  int depth_ = 0;
+};
+
+struct Failure {
+  std::string text;
+  std::string problem;
+};
+
+// Checks one text; an empty problem means it passed.
+template <typename Parse>
+std::string round_trip_problem(std::string_view text, Parse parse) {
+  auto first = parse(text);
+  if (!first) return "does not parse: " + first.error().message;
+  const std::string printed = to_sql(*first);
+  auto second = parse(printed);
+  if (!second) return "printed text does not parse: " + printed + "\n  " + second.error().message;
+  if (!(*second == *first)) return "printed text parses to another tree: " + printed;
+  const std::string again = to_sql(*second);
+  if (again != printed) return "prints differently the second time: " + printed + "\n  then: " + again;
+  return {};
+}
+
+std::string describe(const std::vector<Failure>& failures) {
+  std::string text;
+  for (std::size_t i = 0; i < failures.size() && i < 8; ++i)
+    text += "\n" + failures[i].text + "\n  " + failures[i].problem;
+  return text;
+}
+
+class RandomRoundTrip : public ::testing::TestWithParam<std::string_view> {};
+
+TEST_P(RandomRoundTrip, ExpressionsAndSelects) {
+  const Dialect& dialect = *dialect_by_name(GetParam());
+  SqlWriter writer(dialect, 20261214u + static_cast<std::uint32_t>(dialect.id));
+  std::vector<Failure> failures;
+  for (int i = 0; i < 300; ++i) {
+    const std::string text = writer.expression();
+    std::string problem =
+        round_trip_problem(text, [&](std::string_view t) { return parse_expression(t, dialect); });
+    if (!problem.empty()) failures.push_back({text, std::move(problem)});
+  }
+  for (int i = 0; i < 100; ++i) {
+    const std::string text = writer.select_statement();
+    std::string problem = round_trip_problem(text, [&](std::string_view t) -> std::expected<Statement, ParseError> {
+      auto parsed = parse_statements(t, dialect);
+      if (!parsed) return std::unexpected(parsed.error());
+      if (parsed->size() != 1) return std::unexpected(ParseError{ParseErrorKind::Syntax, "not one statement", {}});
+      return std::move(parsed->front());
+    });
+    if (!problem.empty()) failures.push_back({text, std::move(problem)});
+  }
+  EXPECT_TRUE(failures.empty()) << failures.size() << " failures in " << dialect.name << describe(failures);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialects, RandomRoundTrip,
+                         ::testing::Values("generic", "postgres", "duckdb", "mysql", "bigquery", "snowflake",
+                                           "mssql", "sqlite", "clickhouse", "spark", "oracle", "hive", "databricks", "redshift", "teradata", "ansi"));
+
+}  // namespace
+}  // namespace kivsql
