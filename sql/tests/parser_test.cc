@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -208,6 +209,54 @@ TEST(Nesting, FiftyLevelsParseFiftyOneDoNot) {
   EXPECT_FALSE(parse_expression(nots(50), generic()));
 }
 
+// Each construct that counts: the deepest text that parses reaches exactly 50
+// levels, and one more repetition is refused as too deep.
+TEST(Nesting, EachCountedConstructStopsAtFifty) {
+  auto wrap = [](int n, std::string_view open, std::string_view inner, std::string_view close) {
+    std::string text(inner);
+    for (int i = 0; i < n; ++i) text = std::string(open) + text + std::string(close);
+    return text;
+  };
+  struct Case {
+    std::string_view name;
+    bool statement;
+    int deepest;  // repetitions at 50 levels
+    std::function<std::string(int)> text;
+  };
+  // Levels: 1 for the expression (or statement, query and select item), and
+  // per repetition: 1 per parenthesis, argument, unary operand, binary right
+  // operand, query and subquery select item.
+  const Case cases[] = {
+      {"parentheses", false, 49, [&](int n) { return wrap(n, "(", "x", ")"); }},
+      {"call arguments", false, 49, [&](int n) { return wrap(n, "f(", "x", ")"); }},
+      {"NOT operands", false, 49, [&](int n) { return wrap(n, "NOT ", "x", ""); }},
+      {"unary minus over parentheses", false, 24, [&](int n) { return wrap(n, "-(", "x", ")"); }},
+      {"binary right operands", false, 24, [&](int n) { return wrap(n, "1 + (", "x", ")"); }},
+      {"scalar subqueries", false, 24, [&](int n) { return wrap(n, "(SELECT ", "1", ")"); }},
+      {"IN subqueries", false, 24, [&](int n) { return wrap(n, "x IN (SELECT ", "1", ")"); }},
+      {"derived tables", true, 47, [&](int n) { return wrap(n, "SELECT * FROM (", "SELECT 1", ") AS t"); }},
+      {"CTE bodies", true, 47, [&](int n) { return wrap(n, "WITH c AS (", "SELECT 1", ") SELECT * FROM c"); }},
+  };
+  for (const Case& c : cases) {
+    auto parse = [&](int n) -> std::expected<void, ParseError> {
+      const std::string text = c.text(n);
+      if (c.statement) {
+        auto parsed = parse_statements(text, generic());
+        if (!parsed) return std::unexpected(parsed.error());
+        return {};
+      }
+      auto parsed = parse_expression(text, generic());
+      if (!parsed) return std::unexpected(parsed.error());
+      return {};
+    };
+    auto deepest = parse(c.deepest);
+    EXPECT_TRUE(deepest) << c.name << ": " << deepest.error().message;
+    auto too_deep = parse(c.deepest + 1);
+    ASSERT_FALSE(too_deep) << c.name;
+    EXPECT_EQ(too_deep.error().kind, ParseErrorKind::TooDeep) << c.name;
+  }
+}
+
 TEST(Nesting, SubqueriesCount) {
   std::string sql = "SELECT 1";
   for (int i = 0; i < 60; ++i) sql = "SELECT * FROM (" + sql + ") AS t";
@@ -253,6 +302,25 @@ TEST(ParseExpression, PrecedenceAndShapes) {
   EXPECT_TRUE(left.is<Function>());
   Expr paren = parse_expr_ok("(x)");
   EXPECT_TRUE(paren.is<Nested>());
+}
+
+// Calls and special forms: keywords used as function names are calls, the
+// four special forms are not.
+TEST(ParseExpression, CallsAndSpecialForms) {
+  struct Case {
+    std::string_view sql;
+    bool call;
+  };
+  const Case cases[] = {
+      {"CEIL(x)", true},  {"FLOOR(x)", true},       {"ceil(x)", true},
+      {"left(s, 2)", true}, {"date(x)", true},      {"right(s, 1)", true},
+      {"EXTRACT(YEAR FROM x)", false}, {"SUBSTRING(s FROM 1 FOR 2)", false},
+      {"TRIM(BOTH 'x' FROM s)", false}, {"POSITION('a' IN s)", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parse_expr_ok(c.sql).is<Function>(), c.call) << c.sql;
+  // != and <> are one operator.
+  EXPECT_EQ(parse_expr_ok("a != b"), parse_expr_ok("a <> b"));
+  EXPECT_EQ(parse_expr_ok("a != b").as<BinaryOp>()->op, BinaryOperator::NotEq);
 }
 
 // Dialect forms that read differently from their look-alikes elsewhere.

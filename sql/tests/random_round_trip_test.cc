@@ -26,7 +26,7 @@ class SqlWriter {
 
   std::string expression() {
     depth_ = 0;
-    return boolean_chain();
+    return disguise(boolean_chain());
   }
 
   std::string select_statement() {
@@ -37,11 +37,30 @@ class SqlWriter {
     if (chance(4)) sql += pick({" UNION ", " UNION ALL ", " INTERSECT ", " EXCEPT "}) + select_core();
     if (chance(2)) sql += " ORDER BY " + order_item() + (chance(2) ? ", " + order_item() : "");
     if (chance(3)) sql += " LIMIT " + digits();
-    return sql;
+    return disguise(sql);
   }
 
  private:
   static constexpr int kMaxDepth = 5;
+
+  // The same SQL as the parser also meets it: sometimes all in lower case
+  // (which changes names and string contents, but keeps the text valid), and
+  // sometimes with comments where a blank was.
+  std::string disguise(std::string text) {
+    if (chance(4))
+      for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (chance(4)) {
+      std::string out;
+      bool quoted = false;
+      for (char c : text) {
+        if (c == '\'' || c == '"' || c == '`' || c == '$') quoted = !quoted;
+        if (c == ' ' && !quoted && chance(8)) out += chance(2) ? " /* c */ " : " -- c\n";
+        else out += c;
+      }
+      return out;
+    }
+    return text;
+  }
 
   bool chance(int one_in) { return std::uniform_int_distribution<int>(1, one_in)(rng_) == 1; }
   int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
@@ -123,7 +142,12 @@ class SqlWriter {
       case 3:
         if (d_.backslash_escapes) return "'a\\'b\\\\c'";
         break;
-      case 4: return "N'" + body + "'";
+      case 4: return pick({"N'", "n'"}) + body + "'";
+      case 5:
+        if (is(DialectId::BigQuery)) return pick({"R'a\\b'", "'''it's'''", "B'ab'"});
+        if (is(DialectId::Oracle)) return pick({"q'[it's]'", "Q'{a}'"});
+        if (!d_.backslash_escapes) return "'a\\b'";
+        break;
       default: break;
     }
     return "'" + body + "'";
@@ -154,6 +178,8 @@ class SqlWriter {
 
   std::string interval() {
     if (chance(2)) return "INTERVAL '" + digits() + "' " + pick({"DAY", "MONTH", "YEAR", "HOUR", "MINUTE"});
+    if (is(DialectId::MySql) || is(DialectId::BigQuery)) return "INTERVAL " + digits() + " DAY";
+    if (chance(2)) return "INTERVAL '1-2' YEAR TO MONTH";
     return "INTERVAL '" + digits() + " days'";
   }
 
@@ -193,6 +219,11 @@ class SqlWriter {
         return left + not_() + op + string_literal() + (chance(2) ? " ESCAPE '!'" : "");
       }
       case 9: return pick({"EXISTS (", "NOT EXISTS ("}) + nested([&] { return simple_select(); }) + ")";
+      case 10: return left + pick({" IS UNKNOWN", " IS NOT TRUE", " IS NOT UNKNOWN"});
+      case 11:
+        if (postgres_like()) return left + not_() + " SIMILAR TO " + string_literal() + (chance(2) ? " ESCAPE '#'" : "");
+        if (d_.regexp_operator) return left + not_() + pick({" REGEXP ", " RLIKE "}) + string_literal();
+        return left + " = ANY (" + nested([&] { return simple_select(); }) + ")";
       default: return left;
     }
   }
@@ -234,9 +265,9 @@ class SqlWriter {
         if (d_.double_colon_cast) return text + "::" + data_type();
         break;
       case 1:
-        if (postgres_like()) return text + "[" + digits() + "]";
+        if (postgres_like()) return text + pick({"[1]", "[1][2]", "[1:2]", "[i + 1]"});
         break;
-      case 2: return text + " AT TIME ZONE 'UTC'";
+      case 2: return text + " AT TIME ZONE " + pick({"'UTC'", "tz", "'UTC' AT TIME ZONE 'CET'"});
       case 3:
         if (postgres_like()) return text + " COLLATE \"C\"";
         break;
@@ -257,7 +288,10 @@ class SqlWriter {
       case 13: return nested([&] { return "(" + simple_select() + ")"; });
       case 14: return interval();
       case 15: return nested([&] { return "EXTRACT(" + pick({"YEAR", "MONTH", "DAY"}) + " FROM " + arith_chain() + ")"; });
-      case 16: return nested([&] { return "SUBSTRING(" + arith_chain() + " FROM 1 FOR 3)"; });
+      case 16:
+        return nested([&] {
+          return "SUBSTRING(" + arith_chain() + pick({" FROM 1 FOR 3)", " FROM 2)", ", 1, 3)", ", 2)"});
+        });
       case 17: return nested([&] { return "TRIM(" + pick({"", "BOTH FROM ", "LEADING 'x' FROM ", "'x' FROM "}) + arith_chain() + ")"; });
       case 18: return nested([&] { return "(" + arith_chain() + ", " + arith_chain() + ")"; });
       case 19:
@@ -276,7 +310,7 @@ class SqlWriter {
   }
 
   std::string call() {
-    switch (below(9)) {
+    switch (below(10)) {
       case 0: return pick({"count(*)", "now()", "random()"});
       case 1: return "count(DISTINCT " + arith_chain() + ")";
       case 2: return pick({"CEIL", "FLOOR", "left", "date", "coalesce"}) + "(" + list(&SqlWriter::arith_chain) + ")";
@@ -285,6 +319,16 @@ class SqlWriter {
       case 5: return pick({"row_number()", "sum(x)", "avg(" + column() + ")"}) + " OVER (" + window_spec() + ")";
       case 6: return "f(" + ident() + " => " + arith_chain() + ")";
       case 7: return "sum(" + arith_chain() + ") OVER w";
+      case 8:
+        switch (below(5)) {
+          case 0: return "percentile_cont(0.5) WITHIN GROUP (ORDER BY " + order_item() + ")";
+          case 1: return "first_value(" + column() + ") IGNORE NULLS OVER (ORDER BY " + column() + ")";
+          case 2: return "count(" + ident() + ".*)";
+          case 3:
+            if (d_.named_arg_assign) return "f(" + plain_name() + " := " + arith_chain() + ")";
+            return "f(ALL " + column() + ")";
+          default: return "array_agg(DISTINCT " + column() + " ORDER BY " + order_item() + " LIMIT 3)";
+        }
       default: return pick({"abs", "power", "Round", quoted("MyFn")}) + "(" + list(&SqlWriter::boolean_chain) + ")";
     }
   }
