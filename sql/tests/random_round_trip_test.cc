@@ -32,11 +32,28 @@ class SqlWriter {
   std::string select_statement() {
     depth_ = 0;
     std::string sql;
-    if (chance(4)) sql += "WITH " + ident() + " AS (" + simple_select() + ") ";
+    if (chance(4)) {
+      sql += chance(3) ? "WITH RECURSIVE " : "WITH ";
+      sql += ident() + (chance(3) ? " (" + list(&SqlWriter::ident) + ")" : "") + " AS ";
+      if (postgres_like() && chance(4)) sql += pick({"MATERIALIZED ", "NOT MATERIALIZED "});
+      sql += "(" + simple_select() + ") ";
+    }
     sql += select_core();
-    if (chance(4)) sql += pick({" UNION ", " UNION ALL ", " INTERSECT ", " EXCEPT "}) + select_core();
+    if (chance(4)) {
+      std::string op = pick({" UNION ", " UNION ALL ", " INTERSECT ", " EXCEPT ", " UNION DISTINCT "});
+      sql += op + (chance(4) ? "(" + select_core() + ")" : select_core());
+    }
     if (chance(2)) sql += " ORDER BY " + order_item() + (chance(2) ? ", " + order_item() : "");
-    if (chance(3)) sql += " LIMIT " + digits();
+    switch (below(5)) {
+      case 0: sql += " LIMIT " + digits(); break;
+      case 1: sql += " LIMIT " + digits() + " OFFSET " + digits(); break;
+      case 2:
+        if (d_.limit_comma) sql += " LIMIT " + digits() + ", " + digits();
+        else if (postgres_like() || is(DialectId::Oracle) || is(DialectId::Ansi))
+          sql += " OFFSET " + digits() + " ROWS FETCH FIRST " + digits() + " ROWS ONLY";
+        break;
+      default: break;
+    }
     return disguise(sql);
   }
 
@@ -383,9 +400,13 @@ class SqlWriter {
   }
 
   std::string table_factor() {
-    switch (below(4)) {
+    switch (below(6)) {
       case 0: return ident() + "." + ident() + " AS " + plain_name() + "_t";
       case 1: return nested([&] { return "(" + simple_select() + ") AS d"; });
+      case 2: return nested([&] { return "gen(" + list(&SqlWriter::arith_chain) + ") AS g"; });
+      case 3:
+        if (postgres_like() && chance(2)) return nested([&] { return "LATERAL (" + simple_select() + ") AS l"; });
+        return ident() + " AS a (" + list(&SqlWriter::ident) + ")";
       default: return ident() + (chance(2) ? " " + plain_name() + "_t" : "");
     }
   }
@@ -393,19 +414,36 @@ class SqlWriter {
   std::string select_core() {
     std::string sql = "SELECT ";
     if (chance(5)) sql += "DISTINCT ";
+    else if (d_.distinct_on && chance(8)) sql += "DISTINCT ON (" + list(&SqlWriter::column) + ") ";
+    if (d_.select_top && chance(5)) sql += "TOP " + digits() + " ";
     sql += list(&SqlWriter::select_item);
+    if (d_.wildcard_exclude && chance(8)) sql += ", * EXCLUDE (" + ident() + ")";
+    else if (d_.wildcard_except && chance(8)) sql += ", * EXCEPT (" + ident() + ")";
     sql += " FROM " + table_factor();
     if (chance(3)) {
-      sql += pick({" JOIN ", " LEFT JOIN ", " INNER JOIN ", " FULL OUTER JOIN "}) + table_factor();
-      sql += chance(4) ? " USING (" + ident() + ")" : " ON " + predicate();
+      sql += pick({" JOIN ", " LEFT JOIN ", " INNER JOIN ", " FULL OUTER JOIN ", " LEFT OUTER JOIN ", " RIGHT JOIN "}) +
+             table_factor();
+      sql += chance(4) ? " USING (" + list(&SqlWriter::ident) + ")" : " ON " + predicate();
     } else if (chance(4)) {
-      sql += ", " + table_factor();
+      sql += pick({", ", " CROSS JOIN ", " NATURAL JOIN "}) + table_factor();
     }
     if (chance(2)) sql += " WHERE " + boolean_chain();
     if (chance(3)) {
-      sql += " GROUP BY " + list(&SqlWriter::column);
+      sql += " GROUP BY ";
+      switch (below(5)) {
+        case 0: sql += pick({"ROLLUP (", "CUBE ("}) + list(&SqlWriter::column) + ")"; break;
+        case 1: sql += "GROUPING SETS ((" + list(&SqlWriter::column) + "), ())"; break;
+        case 2:
+          if (d_.group_by_all) {
+            sql += "ALL";
+            break;
+          }
+          [[fallthrough]];
+        default: sql += list(&SqlWriter::column);
+      }
       if (chance(2)) sql += " HAVING " + boolean_chain();
     }
+    if (d_.qualify && chance(6)) sql += " QUALIFY row_number() OVER (ORDER BY " + column() + ") = 1";
     if (sql.find(" OVER w") != std::string::npos) sql += " WINDOW w AS (" + window_spec() + ")";
     return sql;
   }
