@@ -12,6 +12,7 @@
 #include "kivsql/ast.h"
 #include "kivsql/parser.h"
 #include "kivsql/printer.h"
+#include "kivsql/visitor.h"
 
 namespace kivsql {
 namespace {
@@ -458,11 +459,29 @@ struct Failure {
   std::string problem;
 };
 
+// A call parsed from text whose span does not start at its name and end
+// after it, or nullptr.
+template <typename Node>
+const Function* call_without_span(const Node& node) {
+  const Function* found = nullptr;
+  visit_expressions(node, [&](const Expr& e) {
+    const Function* f = e.as<Function>();
+    if (f == nullptr) return VisitControl::Continue;
+    const bool spanned = !f->span.start.empty() && f->span.start < f->span.end &&
+                         f->name.parts.front().span.start == f->span.start;
+    if (spanned) return VisitControl::Continue;
+    found = f;
+    return VisitControl::Stop;
+  });
+  return found;
+}
+
 // Checks one text; an empty problem means it passed.
 template <typename Parse>
 std::string round_trip_problem(std::string_view text, Parse parse) {
   auto first = parse(text);
   if (!first) return "does not parse: " + first.error().message;
+  if (const Function* f = call_without_span(*first)) return "a call lacks its span: " + to_sql(f->name);
   const std::string printed = to_sql(*first);
   auto second = parse(printed);
   if (!second) return "printed text does not parse: " + printed + "\n  " + second.error().message;
