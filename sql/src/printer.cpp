@@ -438,16 +438,9 @@ class Printer {
     if (n == NullTreatment::RespectNulls) out_ += " RESPECT NULLS";
   }
 
-  void print(const Function& f) {
-    object_name(f.name);
-    const DialectCallParts* parts = f.dialect_parts.get();
-    if (parts && parts->parameters) {
-      out_ += '(';
-      list(parts->parameters->args, [&](const FunctionArg& arg) { print(arg); });
-      out_ += ')';
-    }
-    const FunctionArgs& a = f.args;
-    if (a.kind == FunctionArgsKind::None) return;
+  // One parenthesised argument list of a call: ClickHouse parameters print
+  // through here too, so that nothing the parser keeps in them is lost.
+  void call_args(const FunctionArgs& a, const DialectCallParts* parts) {
     out_ += '(';
     if (a.kind == FunctionArgsKind::Subquery) {
       query(*a.subquery);
@@ -474,6 +467,14 @@ class Printer {
       }
     }
     out_ += ')';
+  }
+
+  void print(const Function& f) {
+    object_name(f.name);
+    const DialectCallParts* parts = f.dialect_parts.get();
+    if (parts && parts->parameters) call_args(*parts->parameters, nullptr);
+    if (f.args.kind == FunctionArgsKind::None) return;
+    call_args(f.args, parts);
     if (!f.within_group.empty()) {
       out_ += " WITHIN GROUP (ORDER BY ";
       order_by_list(f.within_group);

@@ -92,14 +92,18 @@ class Walker {
   bool walk(Node<Exists>& e) { return query(*e.subquery); }
   bool walk(Node<Subquery>& s) { return query(*s.query); }
 
-  bool walk(Node<Function>& f) {
-    auto& a = f.args;
+  // Everything inside one parenthesised argument list.
+  bool call_args(Node<FunctionArgs>& a) {
     if (a.subquery && !query(*a.subquery)) return false;
+    return args(a.args) && order_by(a.order_by) && opt(a.limit);
+  }
+
+  bool walk(Node<Function>& f) {
     if (auto& parts = f.dialect_parts) {
-      if (parts->parameters && !args(parts->parameters->args)) return false;
+      if (parts->parameters && !call_args(*parts->parameters)) return false;
       if (!opt(parts->separator)) return false;
     }
-    if (!args(a.args) || !order_by(a.order_by) || !opt(a.limit)) return false;
+    if (!call_args(f.args)) return false;
     if (!order_by(f.within_group) || !opt(f.filter)) return false;
     return !f.over || window(f.over->spec);
   }

@@ -361,6 +361,25 @@ TEST(ParseExpression, DialectShapes) {
   EXPECT_TRUE(parse_expr_ok("f(x, y)").as<Function>()->has_positional_args());
 }
 
+// A ClickHouse parameter list keeps whatever a call's list may hold, and
+// prints and is visited in full.
+TEST(ParseExpression, ClickHouseParametersPrintAndAreVisitedWhole) {
+  const Dialect& clickhouse = *dialect_by_name("clickhouse");
+  for (std::string_view sql : {"quantile(0.9)(x)", "f(SELECT y FROM t WHERE z)(x)",
+                               "f(DISTINCT a ORDER BY b LIMIT 1)(x)"}) {
+    Expr e = parse_expr_ok(sql, clickhouse);
+    EXPECT_EQ(to_sql(e), sql);
+    auto again = parse_expression(to_sql(e), clickhouse);
+    ASSERT_TRUE(again) << sql;
+    EXPECT_EQ(*again, e) << sql;
+  }
+  std::vector<std::string> names;
+  visit_expressions(parse_expr_ok("f(SELECT y FROM t WHERE z)(x)", clickhouse), [&](const Expr& e) {
+    if (const Ident* i = e.as<Ident>()) names.push_back(i->value);
+  });
+  EXPECT_EQ(names, (std::vector<std::string>{"y", "z", "x"}));
+}
+
 TEST(ParseStatements, DialectStatementForms) {
   struct Case {
     std::string_view dialect;
