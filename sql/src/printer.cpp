@@ -603,13 +603,14 @@ class Printer {
     out_ += "END";
   }
 
-  // An operand that binds less tightly than '::' when printed bare.
+  // An operand that binds less tightly than '::' when printed bare. COLLATE
+  // and AT TIME ZONE share the postfix level of '::' and read left to right.
   static bool needs_parens_before_double_colon(const Expr& e) {
     return !(e.is_leaf() || e.is<Nested>() || e.is<Function>() || e.is<Cast>() || e.is<Case>() ||
              e.is<Subquery>() || e.is<Array>() || e.is<Subscript>() || e.is<FieldAccess>() ||
              e.is<Tuple>() || e.is<Extract>() || e.is<Substring>() || e.is<Trim>() ||
              e.is<Position>() || e.is<Interval>() || e.is<Grouping>() || e.is<JsonAccess>() ||
-             e.is<MapLiteral>());
+             e.is<MapLiteral>() || e.is<Collate>() || e.is<AtTimeZone>());
   }
 
   void print(const Cast& c) {

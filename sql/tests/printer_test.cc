@@ -77,6 +77,26 @@ TEST(PrintBuilt, SoundFixes) {
   }
 }
 
+// A '::' cast over another postfix form needs no parentheses; over a
+// predicate it keeps them, which the reparsed tree then holds.
+TEST(PrintParsed, DoubleColonOverPostfixForms) {
+  struct Case {
+    std::string_view in, out;
+  };
+  const Case cases[] = {
+      {"x COLLATE \"C\"::TEXT", "x COLLATE \"C\"::TEXT"},
+      {"x AT TIME ZONE 'UTC'::DATE", "x AT TIME ZONE 'UTC'::DATE"},
+      {"a[1]::INT", "a[1]::INT"},
+      {"x IS NULL::INT", "(x IS NULL)::INT"},
+  };
+  for (const Case& c : cases) {
+    Expr e = parse_expr_ok(c.in);
+    EXPECT_EQ(to_sql(e), c.out);
+    if (c.in != c.out) continue;
+    EXPECT_EQ(parse_expr_ok(c.out), e) << c.in;
+  }
+}
+
 // "- -x" is two minus signs: printing it as "--x" would start a comment, so
 // it prints as -(-x), whose tree holds the parentheses from then on.
 TEST(PrintParsed, DoubleMinusPrintsParenthesised) {
