@@ -275,23 +275,35 @@ class SqlWriter {
     return sign + operand;
   }
 
+  // A primary with up to two postfix forms, which read left to right.
   std::string postfix() {
     std::string text = primary();
     if (deep()) return text;
-    switch (below(12)) {
+    bool after_cast = false;
+    for (int n = below(3); n > 0; --n) {
+      const std::string form = postfix_form(after_cast);
+      after_cast = form.starts_with("::");
+      text += form;
+    }
+    return text;
+  }
+
+  // After "::T" a '[' belongs to the type (INT[3]), so no subscript follows.
+  std::string postfix_form(bool after_cast) {
+    switch (below(8)) {
       case 0:
-        if (d_.double_colon_cast) return text + "::" + data_type();
+        if (d_.double_colon_cast) return "::" + data_type();
         break;
       case 1:
-        if (postgres_like()) return text + pick({"[1]", "[1][2]", "[1:2]", "[i + 1]"});
+        if (postgres_like() && !after_cast) return pick({"[1]", "[1][2]", "[1:2]", "[i + 1]"});
         break;
-      case 2: return text + " AT TIME ZONE " + pick({"'UTC'", "tz", "'UTC' AT TIME ZONE 'CET'"});
+      case 2: return " AT TIME ZONE " + pick({"'UTC'", "tz"});
       case 3:
-        if (postgres_like()) return text + " COLLATE \"C\"";
+        if (postgres_like()) return " COLLATE \"C\"";
         break;
       default: break;
     }
-    return text;
+    return "";
   }
 
   std::string primary() {
