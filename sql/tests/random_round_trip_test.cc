@@ -1,5 +1,5 @@
 // Random round trips: expressions and small SELECT statements built from
-// grammar fragments, in several dialects, must parse, print to text that
+// grammar fragments, in every dialect, must parse, print to text that
 // parses back to an equal tree, and print the same text again.
 
 #include <gtest/gtest.h>
@@ -536,8 +536,9 @@ TEST_P(RandomRoundTrip, ExpressionsAndSelects) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialects, RandomRoundTrip,
-                         ::testing::Values("generic", "postgres", "duckdb", "mysql", "bigquery", "snowflake",
-                                           "mssql", "sqlite", "clickhouse", "spark", "oracle", "hive", "databricks", "redshift", "teradata", "ansi"));
+                         ::testing::Values("generic", "postgres", "ansi", "snowflake", "oracle", "duckdb",
+                                           "mysql", "sqlite", "bigquery", "redshift", "hive", "spark",
+                                           "databricks", "mssql", "teradata", "clickhouse"));
 
 }  // namespace
 }  // namespace kivsql
