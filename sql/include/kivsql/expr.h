@@ -11,6 +11,7 @@
 #include "kivsql/box.h"
 #include "kivsql/data_type.h"
 #include "kivsql/ident.h"
+#include "kivsql/variant_node.h"
 #include "kivsql/location.h"
 #include "kivsql/operator.h"
 #include "kivsql/value.h"
@@ -366,13 +367,7 @@ using ExprNode =
 
 inline constexpr std::size_t kLeafExprKinds = 4;
 
-template <class T, class Variant>
-struct is_variant_alternative;
-template <class T, class... Ts>
-struct is_variant_alternative<T, std::variant<Ts...>>
-    : std::bool_constant<(std::is_same_v<T, Ts> || ...)> {};
-
-struct Expr {
+struct Expr : VariantAccess<Expr> {
   ExprNode node;
 
   Expr();  // the NULL literal
@@ -386,18 +381,6 @@ struct Expr {
   Expr& operator=(Expr&& other) noexcept;
   ~Expr();
 
-  template <class T>
-  bool is() const {
-    return std::holds_alternative<T>(node);
-  }
-  template <class T>
-  T* as() {
-    return std::get_if<T>(&node);
-  }
-  template <class T>
-  const T* as() const {
-    return std::get_if<T>(&node);
-  }
   bool is_leaf() const { return node.index() < kLeafExprKinds; }
 
   friend bool operator==(const Expr& a, const Expr& b);

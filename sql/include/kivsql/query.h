@@ -227,21 +227,14 @@ using TableFactorNode =
     std::variant<Table, Derived, NestedJoin, Unnest, TableFunction, Pivot, Unpivot>;
 
 // One relation of a FROM item.
-struct TableFactor {
+struct TableFactor : VariantAccess<TableFactor> {
   TableFactorNode node;
 
+  TableFactor() = default;
   template <class T>
-  bool is() const {
-    return std::holds_alternative<T>(node);
-  }
-  template <class T>
-  T* as() {
-    return std::get_if<T>(&node);
-  }
-  template <class T>
-  const T* as() const {
-    return std::get_if<T>(&node);
-  }
+    requires is_variant_alternative<std::remove_cvref_t<T>, TableFactorNode>::value
+  TableFactor(T&& alternative) : node(std::forward<T>(alternative)) {}  // NOLINT: implicit
+
   friend bool operator==(const TableFactor&, const TableFactor&) = default;
 };
 
@@ -365,7 +358,7 @@ struct Values {
 // comparing and destroying any depth is safe.
 using SetExprNode = std::variant<Select, Box<Query>, SetOperation, Values>;
 
-struct SetExpr {
+struct SetExpr : VariantAccess<SetExpr> {
   SetExprNode node;
 
   SetExpr();
@@ -379,18 +372,6 @@ struct SetExpr {
   SetExpr& operator=(SetExpr&& other) noexcept;
   ~SetExpr();
 
-  template <class T>
-  bool is() const {
-    return std::holds_alternative<T>(node);
-  }
-  template <class T>
-  T* as() {
-    return std::get_if<T>(&node);
-  }
-  template <class T>
-  const T* as() const {
-    return std::get_if<T>(&node);
-  }
 
   friend bool operator==(const SetExpr& a, const SetExpr& b);
 };

@@ -187,21 +187,14 @@ struct Explain {
 using StatementNode =
     std::variant<Query, Insert, Update, Delete, CreateTable, CreateView, Drop, Explain>;
 
-struct Statement {
+struct Statement : VariantAccess<Statement> {
   StatementNode node;
 
+  Statement() = default;
   template <class T>
-  bool is() const {
-    return std::holds_alternative<T>(node);
-  }
-  template <class T>
-  T* as() {
-    return std::get_if<T>(&node);
-  }
-  template <class T>
-  const T* as() const {
-    return std::get_if<T>(&node);
-  }
+    requires is_variant_alternative<std::remove_cvref_t<T>, StatementNode>::value
+  Statement(T&& alternative) : node(std::forward<T>(alternative)) {}  // NOLINT: implicit
+
   friend bool operator==(const Statement&, const Statement&) = default;
 };
 
