@@ -31,7 +31,7 @@ def statements(text):
 
 
 def corpus_statements():
-    for path in sorted((ROOT / "sql/tests/corpus").glob("*.sql")):
+    for path in sorted((ROOT / "sql/tests/corpus").rglob("*.sql")):
         for statement in statements(path.read_text()):
             yield DIALECTS.index(path.stem), statement
     for path in sorted((ROOT / "bench/corpus").glob("*.sql")):

@@ -45,11 +45,12 @@ def statements(text):
 
 
 def cases():
-    for path in sorted(CORPUS.glob("*.sql")):
+    for path in sorted(CORPUS.rglob("*.sql")):
         if path.stem in SQLOXIDE_NAMES:
             for i, sql in enumerate(statements(path.read_text())):
-                yield pytest.param(path.stem, sql, id=f"{path.stem}-{i + 1}")
-    for path in sorted(BENCH_CORPUS.glob("*.sql")):
+                name = path.relative_to(CORPUS).with_suffix("").as_posix().replace("/", "-")
+                yield pytest.param(path.stem, sql, id=f"{name}-{i + 1}")
+    for path in sorted(BENCH_CORPUS.rglob("*.sql")):
         for i, sql in enumerate(statements(path.read_text())):
             yield pytest.param("generic", sql, id=f"bench-{path.stem}-{i + 1}")
 

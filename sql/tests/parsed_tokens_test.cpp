@@ -69,7 +69,8 @@ void expect_tokens_match(std::string_view text, const Dialect& dialect) {
 
 TEST(ParsedTokens, MatchTheTokenizerOnEveryCorpus) {
   const auto corpus = std::filesystem::path(KIV_SOURCE_DIR) / "sql/tests/corpus";
-  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(corpus)) {
+    if (entry.path().extension() != ".sql") continue;
     const Dialect* dialect = dialect_by_name(entry.path().stem().string());
     if (dialect == nullptr) continue;
     expect_tokens_match(read_file(entry.path()), *dialect);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -63,6 +64,30 @@ INSTANTIATE_TEST_SUITE_P(Dialects, CorpusRoundTrip,
                                            "duckdb", "mysql", "sqlite", "bigquery", "redshift",
                                            "hive", "spark", "databricks", "mssql", "teradata",
                                            "clickhouse"));
+
+// Every construct family has a folder of its own, one file per dialect that
+// has the construct: sql/tests/corpus/<family>/<dialect>.sql.
+std::vector<std::filesystem::path> family_corpora() {
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(corpus_dir()))
+    if (entry.path().extension() == ".sql" && entry.path().parent_path() != corpus_dir())
+      files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+TEST(FamilyCorpora, ParseAndRoundTripInTheirDialect) {
+  for (const auto& path : family_corpora()) {
+    const std::string where = std::filesystem::relative(path, corpus_dir()).string();
+    const Dialect* dialect = dialect_by_name(path.stem().string());
+    ASSERT_NE(dialect, nullptr) << where << " is not named after a dialect";
+    auto parsed = parse_statements(read_file(path), *dialect);
+    ASSERT_TRUE(parsed) << where << ": " << parsed.error().message;
+    EXPECT_GT(parsed->size(), 0u) << where;
+    for (std::size_t i = 0; i < parsed->size(); ++i)
+      expect_round_trip((*parsed)[i], *dialect, where + " statement " + std::to_string(i + 1));
+  }
+}
 
 // The generic corpus also parses, and round trips, in the dialects that share
 // its quoting.
