@@ -100,7 +100,7 @@ bool binds_looser_than_arithmetic(const Expr& e) {
          e.is<kivsql::InSubquery>() || e.is<kivsql::InUnnest>() || e.is<kivsql::Between>() ||
          e.is<kivsql::Like>() || e.is<kivsql::QuantifiedComparison>() ||
          e.is<kivsql::AtTimeZone>() || e.is<kivsql::Collate>() || e.is<kivsql::Interval>() ||
-         e.is<kivsql::Lambda>();
+         e.is<kivsql::Lambda>() || e.is<kivsql::IsJson>() || e.is<kivsql::IsDocument>();
 }
 
 bool is_unary_minus(const Expr& e) {

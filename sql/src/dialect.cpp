@@ -75,6 +75,7 @@ constexpr Dialect make_dialect(DialectId id, std::string_view name) {
       .timestamp_as_of = in({Spark, Databricks}),
       .for_system_time_as_of = in({BigQuery, MsSql}),
       .at_before_time_travel = in({Snowflake}),
+      .sql_json_xml = in({Generic, PostgreSql, DuckDb}),
   };
   // clang-format on
 }

@@ -242,6 +242,8 @@ Expr Parser::parse_infix(Expr left, int precedence) {
 
 Expr Parser::parse_is(Expr left) {
   const bool negated = accept(Keyword::Not);
+  if (dialect_.sql_json_xml && (at(Keyword::Json) || at_word("DOCUMENT")))
+    return parse_is_json_or_document(std::move(left), negated);
   if (accept(Keyword::Distinct)) {
     expect(Keyword::From);
     Expr right = parse_subexpr(kPrecCompare);
@@ -476,6 +478,8 @@ Expr Parser::parse_word_prefix() {
   const Token& t = peek();
   if (t.quote == QuoteStyle::None) {
     const bool call = at(TokenKind::LParen, 1);
+    if (call && dialect_.sql_json_xml && sql_json_xml_call_keyword(t.keyword))
+      return parse_json_xml_call();
     switch (t.keyword) {
       case Keyword::True:
       case Keyword::False: advance(); return make_boolean_value(t.is(Keyword::True));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -196,6 +197,42 @@ class Parser {
   TableConstraint parse_table_constraint();
   Drop parse_drop();
   Explain parse_explain();
+
+  // --- SQL/JSON and SQL/XML (parser_json.cpp, parser_xml.cpp) ----------------
+  Expr parse_json_xml_call();
+  std::optional<Expr> parse_json_call(Keyword keyword);
+  std::optional<JsonFormat> parse_json_format();
+  JsonValueExpr parse_json_value_expr();
+  Box<JsonReturning> parse_json_returning();
+  JsonNullClause parse_json_null_clause();
+  JsonUniqueKeys parse_json_unique_keys();
+  bool at_json_constructor_clause() const;
+  std::vector<JsonPassing> parse_json_passing();
+  std::optional<JsonBehavior> parse_json_behavior();
+  void parse_json_query_clauses(JsonQueryClauses& clauses);
+  void parse_json_aggregate_tail(JsonConstructor& c);
+  std::optional<JsonKeyValue> parse_json_member();
+  std::optional<Expr> parse_json_object(JsonConstructorKind kind);
+  std::optional<Expr> parse_json_array();
+  std::optional<Expr> parse_json_arrayagg();
+  std::optional<Expr> parse_json_conversion(Keyword keyword);
+  std::optional<Expr> parse_json_path_query(JsonPathQueryKind kind);
+  Expr parse_is_json_or_document(Expr left, bool negated);
+  bool at_document_table() const;
+  TableFactor parse_document_table();
+  TableFactor parse_json_table(bool lateral);
+  std::vector<JsonTableColumn> parse_json_table_columns();
+  JsonTableColumn parse_json_table_column();
+  std::optional<Expr> parse_xml_call(Keyword keyword);
+  bool parse_xml_name(XmlFunction& f);
+  std::vector<XmlNamedValue> parse_xml_named_values();
+  void parse_xml_whitespace(XmlFunction& f);
+  void parse_xml_serialize_type(XmlFunction& f);
+  void parse_xml_root_clauses(XmlFunction& f);
+  XmlPassingMode parse_xml_passing_mode();
+  XmlPassing parse_xml_passing();
+  TableFactor parse_xml_table(bool lateral);
+  XmlTableColumn parse_xml_table_column();
 };
 
 // Counts one nesting level for as long as it lives.
@@ -211,5 +248,8 @@ class DepthGuard {
 };
 
 bool iequals(std::string_view a, std::string_view upper);
+
+// Whether a call of this name may be an SQL/JSON or SQL/XML special form.
+bool sql_json_xml_call_keyword(Keyword keyword);
 
 }  // namespace kivsql::detail

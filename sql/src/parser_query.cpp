@@ -595,6 +595,7 @@ Box<TableVersion> Parser::parse_table_version() {
 }
 
 TableFactor Parser::parse_table_factor_primary() {
+  if (dialect_.sql_json_xml && at_document_table()) return parse_document_table();
   if (at(Keyword::Lateral) && at(TokenKind::LParen, 1)) {
     advance();
     TableFactor factor = parse_parenthesized_factor();

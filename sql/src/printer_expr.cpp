@@ -44,7 +44,8 @@ bool needs_parens_before_double_colon(const Expr& e) {
            e.is<Subquery>() || e.is<Array>() || e.is<Subscript>() || e.is<FieldAccess>() ||
            e.is<Tuple>() || e.is<Extract>() || e.is<Substring>() || e.is<Trim>() ||
            e.is<Position>() || e.is<Interval>() || e.is<Grouping>() || e.is<JsonAccess>() ||
-           e.is<MapLiteral>() || e.is<Collate>() || e.is<AtTimeZone>());
+           e.is<MapLiteral>() || e.is<Collate>() || e.is<AtTimeZone>() || e.is<JsonConstructor>() ||
+           e.is<JsonPathQuery>() || e.is<XmlFunction>());
 }
 
 }  // namespace

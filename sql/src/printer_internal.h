@@ -176,6 +176,29 @@ class Printer {
   void print(const CreateView& v);
   void print(const Drop& d);
   void print(const Explain& e);
+
+  // --- SQL/JSON and SQL/XML (printer_json.cpp, printer_xml.cpp) --------------
+  void print(const JsonConstructor& c);
+  void print(const JsonPathQuery& q);
+  void print(const IsJson& i);
+  void print(const JsonTable& t);
+  void print(const JsonTableColumn& c);
+  void json_blank();
+  void json_format(const std::optional<JsonFormat>& f);
+  void json_value_expr(const JsonValueExpr& v);
+  void json_returning(const Box<JsonReturning>& r);
+  void json_null_clause(JsonNullClause n);
+  void json_unique_keys(JsonUniqueKeys u);
+  void json_passing(const std::vector<JsonPassing>& passing);
+  void json_behavior(const JsonBehavior& b, std::string_view on);
+  void json_query_clauses(const JsonQueryClauses& c);
+  void json_table_columns(const std::vector<JsonTableColumn>& columns);
+  void print(const XmlFunction& f);
+  void print(const IsDocument& d);
+  void print(const XmlTable& t);
+  void print(const XmlTableColumn& c);
+  void print(const XmlPassing& p);
+  void xml_named_values(const std::vector<XmlNamedValue>& items);
 };
 
 }  // namespace kivsql::detail

@@ -247,6 +247,61 @@ class Walker {
   bool walk(Node<Unnest>& u) { return exprs(u.arrays); }
   bool walk(Node<TableFunction>& f) { return expr(f.expr); }
 
+  // --- SQL/JSON and SQL/XML --------------------------------------------------
+  bool json_value(Node<JsonValueExpr>& v) { return expr(*v.expr); }
+  bool json_passing(Node<std::vector<JsonPassing>>& list) {
+    for (auto& p : list)
+      if (!json_value(p.value)) return false;
+    return true;
+  }
+  bool json_behavior(Node<std::optional<JsonBehavior>>& b) { return !b || opt(b->value); }
+  bool json_clauses(Node<JsonQueryClauses>& c) {
+    return json_behavior(c.on_empty) && json_behavior(c.on_error);
+  }
+  bool walk(Node<JsonConstructor>& c) {
+    for (auto& m : c.members)
+      if (!expr(*m.key) || !json_value(m.value)) return false;
+    if (c.query && !query(*c.query)) return false;
+    for (auto& v : c.values)
+      if (!json_value(v)) return false;
+    return order_by(c.order_by) && opt(c.filter) && (!c.over || window(c.over->spec));
+  }
+  bool walk(Node<JsonPathQuery>& q) {
+    return json_value(q.document) && expr(*q.path) && json_passing(q.passing) &&
+           json_clauses(q.clauses);
+  }
+  bool walk(Node<IsJson>& i) { return expr(*i.expr); }
+  bool walk(Node<XmlFunction>& f) {
+    if (!xml_named_values(f.items) || !exprs(f.args) || !opt(f.version)) return false;
+    return !f.passing || expr(*f.passing->document);
+  }
+  bool walk(Node<IsDocument>& d) { return expr(*d.expr); }
+  bool xml_named_values(Node<std::vector<XmlNamedValue>>& list) {
+    for (auto& item : list)
+      if (!expr(*item.value)) return false;
+    return true;
+  }
+  // NESTED columns nest without bound, so each level checks the stack.
+  bool json_table_columns(Node<std::vector<JsonTableColumn>>& columns) {
+    return kiv_support::run_with_sufficient_stack([&] {
+      for (auto& c : columns)
+        if (!opt(c.path) || !json_clauses(c.clauses) || !json_table_columns(c.columns))
+          return false;
+      return true;
+    });
+  }
+  bool walk(Node<JsonTable>& t) {
+    return json_value(t.document) && expr(*t.path) && json_passing(t.passing) &&
+           json_table_columns(t.columns) && json_behavior(t.on_error);
+  }
+  bool walk(Node<XmlTable>& t) {
+    if (!xml_named_values(t.namespaces) || !expr(*t.row_path) || !expr(*t.passing.document))
+      return false;
+    for (auto& c : t.columns)
+      if (!opt(c.path) || !opt(c.default_value)) return false;
+    return true;
+  }
+
   // --- Statements ------------------------------------------------------------
   bool walk(Node<Query>& q) { return query(q); }
   bool assignments(Node<std::vector<Assignment>>& list) {

@@ -95,6 +95,7 @@ struct Dialect {
   bool timestamp_as_of;          // t TIMESTAMP AS OF x, t VERSION AS OF n
   bool for_system_time_as_of;    // t FOR SYSTEM_TIME AS OF x
   bool at_before_time_travel;    // t AT(TIMESTAMP => x), t BEFORE(STATEMENT => id)
+  bool sql_json_xml;             // JSON_OBJECT(k : v), JSON_TABLE, XMLELEMENT(NAME n), IS JSON...
 };
 
 // The dialect of an id.

@@ -14,6 +14,8 @@
 #include "kivsql/ident.h"
 #include "kivsql/location.h"
 #include "kivsql/operator.h"
+#include "kivsql/sql_json.h"
+#include "kivsql/sql_xml.h"
 #include "kivsql/value.h"
 #include "kivsql/variant_node.h"
 
@@ -363,7 +365,8 @@ using ExprNode =
                  Nested, UnaryOp, BinaryOp, IsCheck, IsDistinctFrom, InList, InSubquery, InUnnest,
                  Between, Like, QuantifiedComparison, Exists, Subquery, Function, Case, Cast,
                  Interval, Extract, Substring, Trim, Position, AtTimeZone, Collate, Array,
-                 Subscript, FieldAccess, Tuple, Grouping, Lambda, JsonAccess, MapLiteral>;
+                 Subscript, FieldAccess, Tuple, Grouping, Lambda, JsonAccess, MapLiteral,
+                 JsonConstructor, JsonPathQuery, IsJson, XmlFunction, IsDocument>;
 
 inline constexpr std::size_t kLeafExprKinds = 4;
 

@@ -191,6 +191,15 @@ namespace kivsql {
   X(Join, "JOIN") \
   X(Json, "JSON") \
   X(Jsonb, "JSONB") \
+  X(JsonArray, "JSON_ARRAY") \
+  X(JsonArrayagg, "JSON_ARRAYAGG") \
+  X(JsonExists, "JSON_EXISTS") \
+  X(JsonObject, "JSON_OBJECT") \
+  X(JsonObjectagg, "JSON_OBJECTAGG") \
+  X(JsonQuery, "JSON_QUERY") \
+  X(JsonSerialize, "JSON_SERIALIZE") \
+  X(JsonTable, "JSON_TABLE") \
+  X(JsonValue, "JSON_VALUE") \
   X(Key, "KEY") \
   X(Language, "LANGUAGE") \
   X(Last, "LAST") \
@@ -420,6 +429,14 @@ namespace kivsql {
   X(Work, "WORK") \
   X(Write, "WRITE") \
   X(Xml, "XML") \
+  X(Xmlelement, "XMLELEMENT") \
+  X(Xmlexists, "XMLEXISTS") \
+  X(Xmlforest, "XMLFOREST") \
+  X(Xmlparse, "XMLPARSE") \
+  X(Xmlpi, "XMLPI") \
+  X(Xmlroot, "XMLROOT") \
+  X(Xmlserialize, "XMLSERIALIZE") \
+  X(Xmltable, "XMLTABLE") \
   X(Xor, "XOR") \
   X(Year, "YEAR") \
   X(Years, "YEARS") \

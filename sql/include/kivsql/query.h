@@ -224,8 +224,34 @@ struct Unpivot {
   friend bool operator==(const Unpivot&, const Unpivot&) = default;
 };
 
-using TableFactorNode =
-    std::variant<Table, Derived, NestedJoin, Unnest, TableFunction, Pivot, Unpivot>;
+// [LATERAL] JSON_TABLE(document, path [AS name] [PASSING ...] COLUMNS (...)
+// [{ERROR|EMPTY [ARRAY]} ON ERROR]) [alias]
+struct JsonTable {
+  bool lateral = false;
+  JsonValueExpr document;
+  Box<Expr> path;
+  std::optional<Ident> path_name;
+  std::vector<JsonPassing> passing;
+  std::vector<JsonTableColumn> columns;
+  std::optional<JsonBehavior> on_error;
+  std::optional<TableAlias> alias;
+  friend bool operator==(const JsonTable&, const JsonTable&) = default;
+};
+
+// [LATERAL] XMLTABLE([XMLNAMESPACES(...),] row_path PASSING document
+// COLUMNS ...) [alias]
+struct XmlTable {
+  bool lateral = false;
+  std::vector<XmlNamedValue> namespaces;
+  Box<Expr> row_path;
+  XmlPassing passing;
+  std::vector<XmlTableColumn> columns;
+  std::optional<TableAlias> alias;
+  friend bool operator==(const XmlTable&, const XmlTable&) = default;
+};
+
+using TableFactorNode = std::variant<Table, Derived, NestedJoin, Unnest, TableFunction, Pivot,
+                                     Unpivot, JsonTable, XmlTable>;
 
 // One relation of a FROM item.
 struct TableFactor : VariantAccess<TableFactor> {
