@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "kivsql/ast.h"
@@ -53,6 +54,9 @@ class Parser {
   std::size_t pos_ = 0;
   const Dialect& dialect_;
   int depth_ = 0;
+  // Where an SQL/JSON or SQL/XML name was found to start an ordinary call, so
+  // that reading the enclosing call again does not try the special form again.
+  std::unordered_set<std::size_t> ordinary_calls_;
 
   // --- Tokens ----------------------------------------------------------------
   // Defined here, not out of line: every parsing function calls them, many

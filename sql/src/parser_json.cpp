@@ -30,9 +30,11 @@ bool sql_json_xml_call_keyword(Keyword keyword) {
 // The special form when the call uses its syntax, else the ordinary call. A
 // call that fails as a special form may still be an ordinary one, such as
 // json_object(k => v); when it is neither, the special form's error is the
-// one reported.
+// one reported. Each call found ordinary is remembered: without that, nested
+// ordinary calls, json_array(json_array(...)), would be read twice per level.
 Expr Parser::parse_json_xml_call() {
   const std::size_t start = pos_;
+  if (ordinary_calls_.contains(start)) return parse_name_expression();
   const int depth = depth_;
   const Keyword keyword = peek().keyword;
   const bool xml = keyword >= Keyword::Xmlelement && keyword <= Keyword::Xmltable;
@@ -42,6 +44,7 @@ Expr Parser::parse_json_xml_call() {
   } catch (const ParseFailure& special_failure) {
     pos_ = start;
     depth_ = depth;
+    ordinary_calls_.insert(start);
     try {
       return parse_name_expression();
     } catch (const ParseFailure&) {
@@ -50,6 +53,7 @@ Expr Parser::parse_json_xml_call() {
   }
   pos_ = start;
   depth_ = depth;
+  ordinary_calls_.insert(start);
   return parse_name_expression();
 }
 
@@ -237,9 +241,12 @@ void Parser::parse_json_aggregate_tail(JsonConstructor& c) {
 // [KEY] k {: | VALUE} v; nullopt when k is followed by neither.
 std::optional<JsonKeyValue> Parser::parse_json_member() {
   JsonKeyValue member;
+  // KEY starts the member when a key follows it; `key VALUE v` and `key: v`
+  // name a column called key.
   const bool key_keyword =
-      at(Keyword::Key) && (at(TokenKind::String, 1) || at(TokenKind::Number, 1) ||
-                           (at(TokenKind::Word, 1) && !at(Keyword::Value, 1)));
+      at(Keyword::Key) &&
+      (at(TokenKind::String, 1) || at(TokenKind::Number, 1) || at(TokenKind::LParen, 1) ||
+       (at(TokenKind::Word, 1) && !at(Keyword::Value, 1)));
   if (key_keyword) advance();
   member.key = parse_expr();
   if (!key_keyword && accept(TokenKind::Colon)) {

@@ -49,6 +49,7 @@ TEST(SqlJson, ParsesItsFormsAndLeavesOrdinaryCalls) {
       {"json_object(key 'a' value 1 absent on null)", holds<JsonConstructor>,
        "JSON_OBJECT(KEY 'a' VALUE 1 ABSENT ON NULL)"},
       {"JSON_OBJECT(key VALUE 1)", holds<JsonConstructor>, ""},  // a column named key
+      {"JSON_OBJECT(key: 1, KEY (1 + 2) VALUE key)", holds<JsonConstructor>, ""},
       {"JSON_OBJECT(RETURNING JSONB)", holds<JsonConstructor>, ""},
       {"JSON_OBJECT('a': 1 WITH UNIQUE)", holds<JsonConstructor>, ""},
       {"json_object('a', 1)", holds<Function>, ""},
@@ -228,6 +229,32 @@ TEST(SqlJsonXml, OnlyInTheirDialects) {
     EXPECT_TRUE(parse_expr_ok("JSON_OBJECT('a': 1)", dialect).is<JsonConstructor>()) << name;
     EXPECT_TRUE(parse_expr_ok("x IS DOCUMENT", dialect).is<IsDocument>()) << name;
   }
+}
+
+// A call found to be ordinary is not tried as a special form again when the
+// enclosing call is read again: nested ordinary calls take linear time, not
+// time doubling with each level.
+TEST(SqlJsonXml, NestedOrdinaryCallsAreReadOnce) {
+  const int levels = 40;
+  std::string arrays;
+  std::string objects;
+  std::string failing;
+  for (int i = 0; i < levels; ++i) {
+    arrays += "json_array(";
+    objects += "json_object('k', ";
+    failing += "json_value(j, ";
+  }
+  arrays += "1";
+  objects += "1";
+  failing += "'$'";
+  for (int i = 0; i < levels; ++i) {
+    arrays += ')';
+    objects += ')';
+    failing += ", '$' x)";
+  }
+  EXPECT_TRUE(parse_expr_ok(arrays, postgres()).is<Function>());
+  EXPECT_TRUE(parse_expr_ok(objects, postgres()).is<Function>());
+  EXPECT_FALSE(parse_expression(failing, postgres()));
 }
 
 // Every expression slot of the new nodes is walked, by both walks: each `m`
