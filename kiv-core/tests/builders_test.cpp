@@ -174,6 +174,8 @@ TEST(Builders, FoldingAndParentheses) {
       {binary_expr(parse("a IN (1, 2)"), BinaryOperator::Multiply, y()), "(a IN (1, 2)) * y"},
       {neg_expr(parse("NOT a")), "-(NOT a)"},
       {neg_expr(parse("a IS NULL")), "-(a IS NULL)"},
+      {binary_expr(y(), BinaryOperator::Multiply, parse("a IS JSON")), "y * (a IS JSON)"},
+      {neg_expr(parse("a IS NOT DOCUMENT")), "-(a IS NOT DOCUMENT)"},
       {mul_expr(parse("CASE WHEN a THEN 1 END"), y()), "CASE WHEN a THEN 1 END * y"},
       {function_call("power", {x(), num("2.0")}), "power(x, 2.0)"},
       {function_call("f", {}), "f()"},
