@@ -55,3 +55,8 @@ SELECT * FROM t, LATERAL JSON_TABLE(js, '$' PASSING 1 AS a, 2 AS b COLUMNS (x in
 SELECT * FROM JSON_TABLE(NULL::jsonb, '$' COLUMNS (a int) ERROR ON ERROR) jt;
 CREATE VIEW jsonb_table_view AS SELECT * FROM JSON_TABLE('null'::jsonb, 'lax $[*]' COLUMNS (id FOR ORDINALITY, "int" int PATH '$', js json PATH '$', exists1 bool EXISTS PATH '$.aaa')) AS jt;
 SELECT * FROM json_table_test;
+SELECT JSON_QUERY(js, '$' RETURNING timestamp WITH WRAPPER), JSON_VALUE(js, '$' RETURNING timestamp with time zone NULL ON EMPTY) FROM t;
+SELECT -JSON_VALUE(js, '$' RETURNING double precision DEFAULT 1.5 ON ERROR) FROM t;
+SELECT JSON_OBJECT(k VALUE JSON_OBJECT('x': JSON_ARRAY(1, 2 RETURNING jsonb)) RETURNING jsonb) IS JSON OBJECT FROM t;
+SELECT JSON_VALUE(js, '$' PASSING 1 AS x, '2' FORMAT JSON AS y) FROM t;
+SELECT * FROM t LEFT JOIN LATERAL JSON_TABLE(t.js, '$' COLUMNS (a int)) jt ON true;

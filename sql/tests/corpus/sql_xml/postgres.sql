@@ -27,3 +27,5 @@ SELECT * FROM XMLTABLE('/ROWS/ROW' PASSING data COLUMNS id int PATH '@id', _id F
 SELECT xmltable.* FROM xmldata, LATERAL xmltable('/ROWS/ROW[COUNTRY_NAME="Japan" or COUNTRY_NAME="India"]' PASSING BY REF data COLUMNS "COUNTRY_NAME" text, "REGION_ID" int);
 SELECT * FROM XMLTABLE(XMLNAMESPACES('http://x.y' AS zz, DEFAULT 'http://d'), '/zz:rows/zz:row' PASSING '<rows/>' COLUMNS a int PATH 'zz:a') t;
 SELECT * FROM xmltable('/root' PASSING '<root><a>1</a></root>'::xml COLUMNS a int PATH 'a', b text DEFAULT 'x' PATH 'b') AS t;
+SELECT * FROM t CROSS JOIN XMLTABLE('/a' PASSING t.x COLUMNS b text) AS x;
+SELECT xmlelement(name a, xmlattributes('x' AS b)) IS DOCUMENT FROM t;
