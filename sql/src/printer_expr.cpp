@@ -38,14 +38,15 @@ std::string_view like_keyword(LikeKind kind) {
 // would cast only the last operand of -x, a + b, a IS NULL or x -> f(x).
 // Everything listed here either ends in a closing bracket or is a postfix
 // form itself; COLLATE and AT TIME ZONE share the postfix level of '::' and
-// read left to right, so a '::' after them applies to the whole.
+// read left to right, so a '::' after them applies to the whole. So does a
+// '::' after IS JSON and IS DOCUMENT, which end in keywords of their own.
 bool needs_parens_before_double_colon(const Expr& e) {
   return !(e.is_leaf() || e.is<Nested>() || e.is<Function>() || e.is<Cast>() || e.is<Case>() ||
            e.is<Subquery>() || e.is<Array>() || e.is<Subscript>() || e.is<FieldAccess>() ||
            e.is<Tuple>() || e.is<Extract>() || e.is<Substring>() || e.is<Trim>() ||
            e.is<Position>() || e.is<Interval>() || e.is<Grouping>() || e.is<JsonAccess>() ||
            e.is<MapLiteral>() || e.is<Collate>() || e.is<AtTimeZone>() || e.is<JsonConstructor>() ||
-           e.is<JsonPathQuery>() || e.is<XmlFunction>());
+           e.is<JsonPathQuery>() || e.is<XmlFunction>() || e.is<IsJson>() || e.is<IsDocument>());
 }
 
 }  // namespace

@@ -81,6 +81,9 @@ TEST(SqlJson, ParsesItsFormsAndLeavesOrdinaryCalls) {
       {"j IS JSON", holds<IsJson>, ""},
       {"JSON_OBJECT('a': 1)::TEXT", holds<Cast>, ""},
       {"j IS JSON AND k IS NOT JSON SCALAR", holds<BinaryOp>, ""},
+      // A '::' after IS JSON casts the whole test, and prints so without parentheses.
+      {"j IS JSON OBJECT::TEXT", holds<Cast>, ""},
+      {"(j IS JSON)::TEXT", holds<Cast>, ""},
   };
   expect_forms(std::begin(cases), std::end(cases), postgres());
 }
@@ -104,6 +107,7 @@ TEST(SqlXml, ParsesItsFormsAndLeavesOrdinaryCalls) {
       {"xmlagg(x ORDER BY y)", holds<Function>, ""},
       {"x IS NOT DOCUMENT", holds<IsDocument>, ""},
       {"XMLPARSE(DOCUMENT x)::TEXT", holds<Cast>, ""},
+      {"x IS DOCUMENT::TEXT", holds<Cast>, ""},
   };
   expect_forms(std::begin(cases), std::end(cases), postgres());
 }
