@@ -241,6 +241,9 @@ CreateType Parser::parse_create_type() {
     } else if (accept(Keyword::Range)) {
       type.definition = TypeDefinition::Range;
       type.options = parse_type_options();
+    } else if (!at(TokenKind::LParen)) {
+      type.definition = TypeDefinition::Alias;
+      type.alias = parse_data_type();
     } else {
       type.definition = TypeDefinition::Composite;
       expect(TokenKind::LParen);
@@ -373,13 +376,12 @@ void Parser::parse_drop_targets(Drop& drop) {
     if (routine && at(TokenKind::LParen)) object.signature = parse_routine_signature();
     drop.objects.push_back(std::move(object));
   } while (accept(TokenKind::Comma));
-  const bool on_table = drop.object_type == ObjectType::Trigger ||
-                        drop.object_type == ObjectType::Policy ||
-                        drop.object_type == ObjectType::Rule;
-  if (on_table || (drop.object_type == ObjectType::Index && at(Keyword::On))) {
-    expect(Keyword::On);
-    drop.on_table = parse_object_name();
-  }
+  // PostgreSQL names a trigger's, policy's or rule's table; MySQL an index's.
+  // MySQL and SQLite drop a trigger by its name alone.
+  const bool on_table =
+      drop.object_type == ObjectType::Trigger || drop.object_type == ObjectType::Policy ||
+      drop.object_type == ObjectType::Rule || drop.object_type == ObjectType::Index;
+  if (on_table && accept(Keyword::On)) drop.on_table = parse_object_name();
   if (drop.object_type == ObjectType::OperatorClass ||
       drop.object_type == ObjectType::OperatorFamily) {
     expect(Keyword::Using);
@@ -401,11 +403,10 @@ ObjectName Parser::parse_operator_name() {
   std::uint32_t end = peek().byte_begin;
   while (true) {
     const Token& t = peek();
-    const bool symbol_char = t.kind != TokenKind::Word && t.kind != TokenKind::Number &&
-                             t.kind != TokenKind::String && t.kind != TokenKind::Eof &&
-                             t.kind != TokenKind::LParen && t.kind != TokenKind::RParen &&
-                             t.kind != TokenKind::Comma && t.kind != TokenKind::Semicolon &&
-                             t.kind != TokenKind::Period;
+    const bool symbol_char =
+        t.kind != TokenKind::Word && t.kind != TokenKind::Number && t.kind != TokenKind::String &&
+        t.kind != TokenKind::Eof && t.kind != TokenKind::LParen && t.kind != TokenKind::RParen &&
+        t.kind != TokenKind::Comma && t.kind != TokenKind::Semicolon && t.kind != TokenKind::Period;
     if (!symbol_char || t.byte_begin != end) break;
     symbol.value += t.source;
     symbol.span.end = t.span.end;

@@ -179,6 +179,10 @@ void Printer::print(const CreateType& c) {
       out_ += ' ';
       type_options(c.options);
       return;
+    case TypeDefinition::Alias:
+      out_ += " AS ";
+      data_type(c.alias);
+      return;
   }
 }
 
@@ -286,7 +290,8 @@ void Printer::print(const Truncate& t) {
 void Printer::nested_statements(const std::vector<Box<Statement>>& items,
                                 std::string_view separator) {
   kiv_support::run_with_sufficient_stack([&] {
-    list(items, [&](const Box<Statement>& s) { statement(*s); }, separator);
+    list(
+        items, [&](const Box<Statement>& s) { statement(*s); }, separator);
   });
 }
 

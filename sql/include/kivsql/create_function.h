@@ -59,14 +59,14 @@ enum class FunctionOptionKind : std::uint8_t {
 #define KIVSQL_FUNCTION_FLAG_ENUMERATOR(name, spelling) name,
   KIVSQL_FUNCTION_FLAGS(KIVSQL_FUNCTION_FLAG_ENUMERATOR)
 #undef KIVSQL_FUNCTION_FLAG_ENUMERATOR
-  Language,        // LANGUAGE name
-  As,              // AS 'body' or AS 'object file', 'link symbol'
-  Cost,            // COST n
-  Rows,            // ROWS n
-  Set,             // SET param {TO | =} value, ... | SET param FROM CURRENT
-  Support,         // SUPPORT function
-  Return,          // RETURN expr: the SQL-standard body
-  BeginAtomic,     // BEGIN ATOMIC statement; ... END
+      Language,  // LANGUAGE name
+  As,            // AS 'body' or AS 'object file', 'link symbol'
+  Cost,          // COST n
+  Rows,          // ROWS n
+  Set,           // SET param {TO | =} value, ... | SET param FROM CURRENT
+  Support,       // SUPPORT function
+  Return,        // RETURN expr: the SQL-standard body
+  BeginAtomic,   // BEGIN ATOMIC statement; ... END
 };
 
 // The spelling of a characteristic without a value ("PARALLEL SAFE"); empty
@@ -75,12 +75,12 @@ std::string_view function_flag_spelling(FunctionOptionKind kind);
 
 struct FunctionOption {
   FunctionOptionKind kind = FunctionOptionKind::Immutable;
-  ObjectName name;          // Language, Support; Set's parameter
-  std::vector<Value> body;  // As: each string literal as written, dollar quotes and all
-  Box<Expr> value;          // Cost, Rows, Return
-  bool set_equals = false;  // Set: `= value`, not `TO value`
-  bool from_current = false;             // Set: FROM CURRENT
-  std::vector<Expr> set_values;          // Set
+  ObjectName name;               // Language, Support; Set's parameter
+  std::vector<Value> body;       // As: each string literal as written, dollar quotes and all
+  Box<Expr> value;               // Cost, Rows, Return
+  bool set_equals = false;       // Set: `= value`, not `TO value`
+  bool from_current = false;     // Set: FROM CURRENT
+  std::vector<Expr> set_values;  // Set
   std::vector<Box<Statement>> statements;  // BeginAtomic
   friend bool operator==(const FunctionOption&, const FunctionOption&) = default;
 };

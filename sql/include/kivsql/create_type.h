@@ -1,4 +1,4 @@
-// CREATE TYPE (composite, enum, range, base and shell types) and CREATE DOMAIN.
+// CREATE TYPE (composite, enum, range, base, shell and alias types) and CREATE DOMAIN.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +34,7 @@ enum class TypeDefinition : std::uint8_t {
   Enum,       // AS ENUM ('a', 'b')
   Range,      // AS RANGE (SUBTYPE = ..., ...)
   Base,       // (INPUT = ..., OUTPUT = ..., ...)
+  Alias,      // DuckDB's AS type: AS INTEGER, AS STRUCT(a INT)
 };
 
 struct CreateType {
@@ -42,6 +43,7 @@ struct CreateType {
   std::vector<TypeAttribute> attributes;  // Composite
   std::vector<Value> labels;              // Enum
   std::vector<TypeOption> options;        // Range, Base
+  DataType alias;                         // Alias
   friend bool operator==(const CreateType&, const CreateType&) = default;
 };
 

@@ -61,12 +61,12 @@ struct Drop {
   bool if_exists = false;
   std::vector<DroppedObject> objects;  // OWNED BY: the roles; TRANSFORM: the language
   DropBehavior behavior = DropBehavior::None;
-  bool temporary = false;                 // MySQL DROP TEMPORARY TABLE
-  bool concurrently = false;              // DROP INDEX CONCURRENTLY
-  std::optional<ObjectName> on_table;     // TRIGGER / POLICY / RULE n ON t, MySQL INDEX i ON t
-  std::optional<Ident> using_method;      // OPERATOR CLASS / FAMILY n USING method
-  std::vector<DataType> types;            // CAST: source and target; TRANSFORM: the type
-  std::optional<ObjectName> server;       // USER MAPPING ... SERVER s
+  bool temporary = false;              // MySQL DROP TEMPORARY TABLE
+  bool concurrently = false;           // DROP INDEX CONCURRENTLY
+  std::optional<ObjectName> on_table;  // TRIGGER / POLICY / RULE n ON t, MySQL INDEX i ON t
+  std::optional<Ident> using_method;   // OPERATOR CLASS / FAMILY n USING method
+  std::vector<DataType> types;         // CAST: source and target; TRANSFORM: the type
+  std::optional<ObjectName> server;    // USER MAPPING ... SERVER s
   friend bool operator==(const Drop&, const Drop&) = default;
 };
 

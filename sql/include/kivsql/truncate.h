@@ -10,7 +10,7 @@ namespace kivsql {
 
 // [ONLY] name [*]
 struct TruncateTarget {
-  bool only = false;         // ONLY t: not the tables that inherit from it
+  bool only = false;  // ONLY t: not the tables that inherit from it
   ObjectName name;
   bool descendants = false;  // t *: the inheriting tables too, as written
   friend bool operator==(const TruncateTarget&, const TruncateTarget&) = default;
