@@ -21,9 +21,18 @@ std::size_t Parser::words_ahead(std::string_view spelling) const {
 // CREATE's objects besides TABLE and VIEW. OR REPLACE and TEMP go only with
 // the kinds that take them; anything else is left to parse_create's error.
 std::optional<Statement> Parser::parse_create_object(bool or_replace, Temporary temporary) {
-  if (temporary == Temporary::No) {
-    if (accept(Keyword::Function)) return Statement{parse_create_function(or_replace, false)};
-    if (accept(Keyword::Procedure)) return Statement{parse_create_function(or_replace, true)};
+  if (temporary == Temporary::No && accept(Keyword::Procedure))
+    return Statement{parse_create_function(or_replace, true)};
+  // DuckDB's macros may be temporary; there FUNCTION is another name for MACRO.
+  const bool duckdb = dialect_.id == DialectId::DuckDb;
+  if (temporary == Temporary::No || duckdb) {
+    const bool macro = duckdb && accept_word("MACRO");
+    if (macro || accept(Keyword::Function)) {
+      CreateFunction function = parse_create_function(or_replace, false);
+      function.macro = macro;
+      function.temporary = temporary;
+      return Statement{std::move(function)};
+    }
   }
   if (or_replace) return std::nullopt;
   if (accept(Keyword::Sequence)) return Statement{parse_create_sequence(temporary)};

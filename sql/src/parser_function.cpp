@@ -20,9 +20,11 @@ CreateFunction Parser::parse_create_function(bool or_replace, bool procedure) {
   function.or_replace = or_replace;
   function.procedure = procedure;
   function.name = parse_object_name();
+  // DuckDB's functions are macros: their parameters are names without types.
+  const bool macro = dialect_.id == DialectId::DuckDb && !procedure;
   expect(TokenKind::LParen);
   if (!at(TokenKind::RParen)) {
-    do function.params.push_back(parse_function_param());
+    do function.params.push_back(macro ? parse_macro_param() : parse_function_param());
     while (accept(TokenKind::Comma));
   }
   expect(TokenKind::RParen);
@@ -68,7 +70,19 @@ FunctionParam Parser::parse_function_param() {
   if (accept(Keyword::Default)) {
     param.default_value = parse_expr();
   } else if (accept(TokenKind::Eq)) {
-    param.default_equals = true;
+    param.default_spelling = DefaultSpelling::Equals;
+    param.default_value = parse_expr();
+  }
+  return param;
+}
+
+// name [type] [:= default]
+FunctionParam Parser::parse_macro_param() {
+  FunctionParam param;
+  param.name = parse_ident();
+  if (at(TokenKind::Word)) param.type = parse_data_type();
+  if (accept(TokenKind::Assign)) {
+    param.default_spelling = DefaultSpelling::Assign;
     param.default_value = parse_expr();
   }
   return param;
@@ -127,11 +141,19 @@ bool Parser::parse_function_option(std::vector<FunctionOption>& options) {
       option.name.parts.push_back(parse_ident());
     }
   } else if (accept(Keyword::As)) {
-    option.kind = FunctionOptionKind::As;
-    do {
-      if (!at(TokenKind::String)) fail_expected("a string: the function body");
-      option.body.push_back(parse_string_value(advance()));
-    } while (accept(TokenKind::Comma));
+    if (dialect_.id == DialectId::DuckDb && accept(Keyword::Table)) {
+      option.kind = FunctionOptionKind::AsTable;
+      option.query = parse_query();
+    } else if (dialect_.id == DialectId::DuckDb && !at(TokenKind::String)) {
+      option.kind = FunctionOptionKind::AsExpr;
+      option.value = parse_expr();
+    } else {
+      option.kind = FunctionOptionKind::As;
+      do {
+        if (!at(TokenKind::String)) fail_expected("a string: the function body");
+        option.body.push_back(parse_string_value(advance()));
+      } while (accept(TokenKind::Comma));
+    }
   } else if (accept_word("COST")) {
     option.kind = FunctionOptionKind::Cost;
     option.value = parse_expr();

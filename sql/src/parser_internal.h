@@ -221,6 +221,7 @@ class Parser {
   Truncate parse_truncate();
   CreateFunction parse_create_function(bool or_replace, bool procedure);
   FunctionParam parse_function_param();
+  FunctionParam parse_macro_param();
   ParamMode parse_param_mode();
   RoutineSignature parse_routine_signature();
   bool parse_function_option(std::vector<FunctionOption>& options);

@@ -21,7 +21,9 @@ namespace detail {
 void Printer::print(const CreateFunction& f) {
   out_ += "CREATE ";
   keyword_if(f.or_replace, "OR REPLACE ");
-  out_ += f.procedure ? "PROCEDURE " : "FUNCTION ";
+  keyword_if(f.temporary == Temporary::Temp, "TEMP ");
+  keyword_if(f.temporary == Temporary::Temporary, "TEMPORARY ");
+  out_ += f.procedure ? "PROCEDURE " : f.macro ? "MACRO " : "FUNCTION ";
   object_name(f.name);
   out_ += '(';
   list(f.params, [&](const FunctionParam& p) { print(p); });
@@ -56,13 +58,17 @@ void Printer::print(const FunctionParam& p) {
     case ParamMode::InOut: out_ += "INOUT "; break;
     case ParamMode::Variadic: out_ += "VARIADIC "; break;
   }
-  if (p.name) {
-    ident(*p.name);
-    out_ += ' ';
+  if (p.name) ident(*p.name);
+  if (p.type) {
+    if (p.name) out_ += ' ';
+    data_type(*p.type);
   }
-  data_type(p.type);
   if (p.default_value) {
-    out_ += p.default_equals ? " = " : " DEFAULT ";
+    switch (p.default_spelling) {
+      case DefaultSpelling::Default: out_ += " DEFAULT "; break;
+      case DefaultSpelling::Equals: out_ += " = "; break;
+      case DefaultSpelling::Assign: out_ += " := "; break;
+    }
     expr(*p.default_value);
   }
 }
@@ -95,6 +101,11 @@ void Printer::print(const FunctionOption& o) {
     case FunctionOptionKind::Cost: out_ += "COST "; break;
     case FunctionOptionKind::Rows: out_ += "ROWS "; break;
     case FunctionOptionKind::Return: out_ += "RETURN "; break;
+    case FunctionOptionKind::AsExpr: out_ += "AS "; break;
+    case FunctionOptionKind::AsTable:
+      out_ += "AS TABLE ";
+      query(*o.query);
+      return;
     case FunctionOptionKind::Support:
       out_ += "SUPPORT ";
       object_name(o.name);

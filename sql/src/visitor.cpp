@@ -324,8 +324,10 @@ class Walker {
 
   bool walk(Node<CreateFunction>& f) {
     if (!params(f.params)) return false;
-    for (auto& o : f.options)
+    for (auto& o : f.options) {
       if (!opt(o.value) || !exprs(o.set_values) || !statements(o.statements)) return false;
+      if (o.query && !query(*o.query)) return false;
+    }
     return true;
   }
 

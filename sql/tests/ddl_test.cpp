@@ -63,7 +63,8 @@ TEST(Ddl, PrintsTheCanonicalForm) {
        "CREATE TYPE b (input = f, internallength = 16, passedbyvalue)"},
       {"create domain d int default 1 not null constraint c check (value > 0)",
        "CREATE DOMAIN d INT DEFAULT 1 NOT NULL CONSTRAINT c CHECK (value > 0)"},
-      {"drop index concurrently if exists i cascade", "DROP INDEX CONCURRENTLY IF EXISTS i CASCADE"},
+      {"drop index concurrently if exists i cascade",
+       "DROP INDEX CONCURRENTLY IF EXISTS i CASCADE"},
       {"drop function f(int, text), g(), h", "DROP FUNCTION f(INT, TEXT), g(), h"},
       {"drop aggregate a(*), b(int order by text)", "DROP AGGREGATE a(*), b(INT ORDER BY TEXT)"},
       {"drop operator === (int4, int4), s.+ (none, int)",
@@ -72,13 +73,38 @@ TEST(Ddl, PrintsTheCanonicalForm) {
       {"drop operator family f using btree", "DROP OPERATOR FAMILY f USING btree"},
       {"drop cast if exists (text as int)", "DROP CAST IF EXISTS (TEXT AS INT)"},
       {"drop transform for int language sql", "DROP TRANSFORM FOR INT LANGUAGE sql"},
-      {"drop user mapping for current_user server s", "DROP USER MAPPING FOR current_user SERVER s"},
+      {"drop user mapping for current_user server s",
+       "DROP USER MAPPING FOR current_user SERVER s"},
       {"drop owned by a, b cascade", "DROP OWNED BY a, b CASCADE"},
       {"drop text search configuration c", "DROP TEXT SEARCH CONFIGURATION c"},
       {"truncate table only a, b * restart identity cascade",
        "TRUNCATE TABLE ONLY a, b * RESTART IDENTITY CASCADE"},
   };
   for (const Case& c : cases) EXPECT_EQ(to_sql(parse_one(c.sql, postgres())), c.printed) << c.sql;
+}
+
+// DuckDB's functions are macros: named parameters, an expression or a query.
+TEST(Ddl, DuckDbMacros) {
+  const Dialect& duckdb = *dialect_by_name("duckdb");
+  struct Case {
+    std::string_view sql;
+    std::string_view printed;
+  };
+  const Case cases[] = {
+      {"create macro add(a, b := 1) as a + b", "CREATE MACRO add(a, b := 1) AS a + b"},
+      {"create temp function twice(x) as x * 2", "CREATE TEMP FUNCTION twice(x) AS x * 2"},
+      {"create or replace macro rows_of(t) as table select * from t",
+       "CREATE OR REPLACE MACRO rows_of(t) AS TABLE SELECT * FROM t"},
+      {"create macro hello() as 'hi'", "CREATE MACRO hello() AS 'hi'"},
+      {"drop macro table if exists rows_of", "DROP MACRO TABLE IF EXISTS rows_of"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(to_sql(parse_one(c.sql, duckdb)), c.printed) << c.sql;
+  // A macro's parameters are names; elsewhere a lone word is a type.
+  Statement macro = parse_one("CREATE FUNCTION f(a) AS a", duckdb);
+  const FunctionParam& p = macro.as<CreateFunction>()->params.at(0);
+  EXPECT_TRUE(p.name.has_value());
+  EXPECT_FALSE(p.type.has_value());
+  EXPECT_FALSE(parse_statements("CREATE MACRO f(a) AS a", postgres()));
 }
 
 const FunctionParam& only_param(const Statement& s) {
@@ -112,7 +138,8 @@ TEST(Ddl, ParameterNameOrType) {
     const Statement s = parse_one(c.sql, postgres());
     const FunctionParam& p = only_param(s);
     EXPECT_EQ(p.name ? p.name->value : "", c.name) << c.sql;
-    EXPECT_EQ(p.type.kind, c.type) << c.sql;
+    ASSERT_TRUE(p.type.has_value()) << c.sql;
+    EXPECT_EQ(p.type->kind, c.type) << c.sql;
   }
 }
 
@@ -165,6 +192,9 @@ TEST(Ddl, VisitorsReachEveryExpression) {
       "CREATE FUNCTION f() SET p = grad(a)",
       "CREATE FUNCTION f() COST grad(a)",
       "CREATE FUNCTION f() BEGIN ATOMIC SELECT grad(a); END",
+      "CREATE MACRO m(a := grad(a)) AS a",
+      "CREATE MACRO m(a) AS grad(a)",
+      "CREATE MACRO m(a) AS TABLE SELECT grad(a)",
       "CREATE SCHEMA s CREATE VIEW v AS SELECT grad(a)",
       "CREATE DATABASE d OWNER grad(a)",
       "CREATE SEQUENCE s START grad(a)",
@@ -174,7 +204,8 @@ TEST(Ddl, VisitorsReachEveryExpression) {
       "DROP FUNCTION f(int = grad(a))",
   };
   for (std::string_view sql : statements) {
-    Statement s = parse_one(sql, postgres());
+    const bool macro = sql.starts_with("CREATE MACRO");
+    Statement s = parse_one(sql, macro ? *dialect_by_name("duckdb") : postgres());
     int found = 0;
     visit_expressions(s, [&](const Expr& e) {
       if (const auto* f = e.as<Function>(); f && f->name.parts.back().value == "grad") ++found;
@@ -192,7 +223,7 @@ TEST(Ddl, VisitorsReachEveryExpression) {
 
 TEST(Ddl, RefusesMalformedStatements) {
   const std::string_view statements[] = {
-      "CREATE INDEX i ON t",                // no keys
+      "CREATE INDEX i ON t",                  // no keys
       "CREATE INDEX IF NOT EXISTS ON t (a)",  // IF NOT EXISTS needs a name
       "CREATE OR REPLACE INDEX i ON t (a)",
       "CREATE TEMP INDEX i ON t (a)",
@@ -211,8 +242,7 @@ TEST(Ddl, RefusesMalformedStatements) {
       "TRUNCATE",
       "TRUNCATE t RESTART",
   };
-  for (std::string_view sql : statements)
-    EXPECT_FALSE(parse_statements(sql, postgres())) << sql;
+  for (std::string_view sql : statements) EXPECT_FALSE(parse_statements(sql, postgres())) << sql;
 }
 
 }  // namespace

@@ -14,13 +14,17 @@ struct Statement;
 
 enum class ParamMode : std::uint8_t { None, In, Out, InOut, Variadic };
 
-// [IN | OUT | INOUT | VARIADIC] [name] type [{DEFAULT | =} expr]
+// How a parameter's default is introduced: DEFAULT expr, = expr, or DuckDB's
+// := expr.
+enum class DefaultSpelling : std::uint8_t { Default, Equals, Assign };
+
+// [IN | OUT | INOUT | VARIADIC] [name] type [{DEFAULT | = | :=} expr]
 struct FunctionParam {
   ParamMode mode = ParamMode::None;
   std::optional<Ident> name;
-  DataType type;
-  Box<Expr> default_value;      // optional
-  bool default_equals = false;  // written `= expr` rather than `DEFAULT expr`
+  std::optional<DataType> type;  // absent for a DuckDB macro's parameters, which are names
+  Box<Expr> default_value;       // optional
+  DefaultSpelling default_spelling = DefaultSpelling::Default;
   friend bool operator==(const FunctionParam&, const FunctionParam&) = default;
 };
 
@@ -55,19 +59,23 @@ enum class FunctionReturns : std::uint8_t {
   X(ParallelRestricted, "PARALLEL RESTRICTED") X(Window, "WINDOW")
 // clang-format on
 
+// clang-format off
 enum class FunctionOptionKind : std::uint8_t {
 #define KIVSQL_FUNCTION_FLAG_ENUMERATOR(name, spelling) name,
   KIVSQL_FUNCTION_FLAGS(KIVSQL_FUNCTION_FLAG_ENUMERATOR)
 #undef KIVSQL_FUNCTION_FLAG_ENUMERATOR
-      Language,  // LANGUAGE name
-  As,            // AS 'body' or AS 'object file', 'link symbol'
-  Cost,          // COST n
-  Rows,          // ROWS n
-  Set,           // SET param {TO | =} value, ... | SET param FROM CURRENT
-  Support,       // SUPPORT function
-  Return,        // RETURN expr: the SQL-standard body
-  BeginAtomic,   // BEGIN ATOMIC statement; ... END
+  Language,     // LANGUAGE name
+  As,           // AS 'body' or AS 'object file', 'link symbol'
+  Cost,         // COST n
+  Rows,         // ROWS n
+  Set,          // SET param {TO | =} value, ... | SET param FROM CURRENT
+  Support,      // SUPPORT function
+  Return,       // RETURN expr: the SQL-standard body
+  BeginAtomic,  // BEGIN ATOMIC statement; ... END
+  AsExpr,       // DuckDB's macro body, AS expr
+  AsTable,      // DuckDB's table macro body, AS TABLE query
 };
+// clang-format on
 
 // The spelling of a characteristic without a value ("PARALLEL SAFE"); empty
 // for the others.
@@ -77,7 +85,8 @@ struct FunctionOption {
   FunctionOptionKind kind = FunctionOptionKind::Immutable;
   ObjectName name;               // Language, Support; Set's parameter
   std::vector<Value> body;       // As: each string literal as written, dollar quotes and all
-  Box<Expr> value;               // Cost, Rows, Return
+  Box<Expr> value;               // Cost, Rows, Return, AsExpr
+  Box<Query> query;              // AsTable
   bool set_equals = false;       // Set: `= value`, not `TO value`
   bool from_current = false;     // Set: FROM CURRENT
   std::vector<Expr> set_values;  // Set
@@ -85,12 +94,18 @@ struct FunctionOption {
   friend bool operator==(const FunctionOption&, const FunctionOption&) = default;
 };
 
+enum class Temporary : std::uint8_t;
+
 // CREATE [OR REPLACE] {FUNCTION | PROCEDURE} name ([param, ...])
 //   [RETURNS type | RETURNS SETOF type | RETURNS TABLE (name type, ...)]
 //   characteristic ...
+// and DuckDB's macros, CREATE [OR REPLACE] [TEMP] {MACRO | FUNCTION}
+//   name ([param [:= default], ...]) AS {expr | TABLE query}.
 struct CreateFunction {
   bool or_replace = false;
   bool procedure = false;
+  bool macro = false;  // DuckDB CREATE MACRO
+  Temporary temporary{};
   ObjectName name;
   std::vector<FunctionParam> params;
   FunctionReturns returns = FunctionReturns::None;

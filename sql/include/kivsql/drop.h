@@ -29,7 +29,7 @@ namespace kivsql {
   X(EventTrigger, "EVENT TRIGGER") X(Cast, "CAST") X(OwnedBy, "OWNED BY") \
   X(Transform, "TRANSFORM") X(Language, "LANGUAGE") X(ProceduralLanguage, "PROCEDURAL LANGUAGE") \
   X(AccessMethod, "ACCESS METHOD") X(ForeignDataWrapper, "FOREIGN DATA WRAPPER") \
-  X(UserMapping, "USER MAPPING")
+  X(UserMapping, "USER MAPPING") X(Macro, "MACRO") X(MacroTable, "MACRO TABLE")
 // clang-format on
 
 enum class ObjectType : std::uint8_t {

@@ -6,3 +6,5 @@ DROP SEQUENCE id_seq;
 DROP INDEX IF EXISTS orders_customer_idx;
 DROP TYPE mood;
 DROP FUNCTION add_one;
+DROP MACRO add;
+DROP MACRO TABLE IF EXISTS static_table;
