@@ -319,6 +319,16 @@ CreateDomain Parser::parse_create_domain() {
       expect(TokenKind::LParen);
       constraint.expr = parse_expr();
       expect(TokenKind::RParen);
+      if (at(Keyword::Not) && at_word("VALID", 1)) {
+        pos_ += 2;
+        constraint.not_valid = true;
+      }
+      if (accept_word("ENFORCED")) {
+        constraint.enforced = true;
+      } else if (at(Keyword::Not) && at_word("ENFORCED", 1)) {
+        pos_ += 2;
+        constraint.enforced = false;
+      }
     } else {
       if (constraint.name) fail_expected("NOT NULL, NULL or CHECK");
       return domain;

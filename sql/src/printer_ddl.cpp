@@ -224,6 +224,8 @@ void Printer::print(const CreateDomain& c) {
         out_ += "CHECK (";
         expr(*constraint.expr);
         out_ += ')';
+        keyword_if(constraint.not_valid, " NOT VALID");
+        if (constraint.enforced) out_ += *constraint.enforced ? " ENFORCED" : " NOT ENFORCED";
         break;
     }
   }

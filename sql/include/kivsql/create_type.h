@@ -49,11 +49,14 @@ struct CreateType {
 
 enum class DomainConstraintKind : std::uint8_t { Default, NotNull, Null, Check };
 
-// [CONSTRAINT name] {NOT NULL | NULL | CHECK (expr)}, or DEFAULT expr
+// [CONSTRAINT name] {NOT NULL | NULL | CHECK (expr) [NOT VALID] [[NOT] ENFORCED]},
+// or DEFAULT expr
 struct DomainConstraint {
   std::optional<Ident> name;
   DomainConstraintKind kind = DomainConstraintKind::Null;
-  Box<Expr> expr;  // Default, Check
+  Box<Expr> expr;                // Default, Check
+  bool not_valid = false;        // Check: existing values are not checked
+  std::optional<bool> enforced;  // Check: ENFORCED (true) / NOT ENFORCED (false)
   friend bool operator==(const DomainConstraint&, const DomainConstraint&) = default;
 };
 

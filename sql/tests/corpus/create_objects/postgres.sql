@@ -39,3 +39,5 @@ OR VALUE ~ '^\d{5}-\d{4}$'
 CREATE DOMAIN posint int4 NOT NULL DEFAULT 1 CONSTRAINT positive CHECK (VALUE > 0);
 CREATE DOMAIN sorted_name AS varchar(40) COLLATE "C" NULL;
 CREATE DOMAIN price numeric(10, 2)[] DEFAULT NULL CHECK (array_length(VALUE, 1) > 0);
+CREATE DOMAIN checked_later AS int CONSTRAINT positive CHECK (VALUE > 0) NOT VALID;
+CREATE DOMAIN advisory AS int CONSTRAINT small CHECK (VALUE < 10) NOT ENFORCED;
