@@ -237,6 +237,35 @@ class Parser {
   XmlPassing parse_xml_passing();
   TableFactor parse_xml_table(bool lateral);
   XmlTableColumn parse_xml_table_column();
+
+  // --- DDL (parser_ddl.cpp, parser_function.cpp) ------------------------------
+  std::size_t words_ahead(std::string_view spelling) const;
+  std::optional<Statement> parse_create_object(bool or_replace, Temporary temporary);
+  CreateIndex parse_create_index(bool unique);
+  IndexColumn parse_index_column();
+  std::vector<IndexParameter> parse_index_parameters();
+  Expr parse_option_value();
+  CreateSchema parse_create_schema();
+  CreateDatabase parse_create_database();
+  DatabaseOption parse_database_option();
+  CreateSequence parse_create_sequence(Temporary temporary);
+  bool parse_sequence_clause(std::vector<SequenceClause>& clauses);
+  CreateType parse_create_type();
+  TypeAttribute parse_type_attribute();
+  std::vector<TypeOption> parse_type_options();
+  CreateDomain parse_create_domain();
+  ObjectType parse_object_type();
+  void parse_drop_targets(Drop& drop);
+  ObjectName parse_operator_name();
+  DropBehavior parse_drop_behavior();
+  Truncate parse_truncate();
+  CreateFunction parse_create_function(bool or_replace, bool procedure);
+  FunctionParam parse_function_param();
+  FunctionParam parse_macro_param();
+  ParamMode parse_param_mode();
+  RoutineSignature parse_routine_signature();
+  bool parse_function_option(std::vector<FunctionOption>& options);
+  std::vector<Box<Statement>> parse_atomic_body();
 };
 
 // Counts one nesting level for as long as it lives.

@@ -23,6 +23,7 @@ Statement Parser::parse_statement() {
   if (accept(Keyword::Create)) return parse_create();
   if (accept(Keyword::Drop)) return Statement{parse_drop()};
   if (accept(Keyword::Explain)) return Statement{parse_explain()};
+  if (accept(Keyword::Truncate)) return Statement{parse_truncate()};
   fail_expected("an SQL statement");
 }
 
@@ -174,6 +175,8 @@ Statement Parser::parse_create() {
       return Statement{std::move(view)};
     }
     if (materialized) fail_expected("VIEW");
+    if (std::optional<Statement> object = parse_create_object(or_replace, temporary))
+      return std::move(*object);
   }
   fail_expected(temporary == Temporary::No && !transient ? "TABLE or VIEW after CREATE" : "TABLE");
 }
@@ -340,22 +343,11 @@ Drop Parser::parse_drop() {
   // MySQL's DROP TEMPORARY TABLE, which leaves permanent tables alone.
   drop.temporary = dialect_.id == DialectId::MySql && at(Keyword::Temporary) &&
                    at(Keyword::Table, 1) && accept(Keyword::Temporary);
-  if (accept(Keyword::Table)) {
-    drop.object_type = ObjectType::Table;
-  } else if (accept(Keyword::View)) {
-    drop.object_type = ObjectType::View;
-  } else if (accept_sequence({Keyword::Materialized, Keyword::View})) {
-    drop.object_type = ObjectType::MaterializedView;
-  } else {
-    fail_expected("TABLE or VIEW after DROP");
-  }
+  drop.object_type = parse_object_type();
+  drop.concurrently = drop.object_type == ObjectType::Index && accept_word("CONCURRENTLY");
   drop.if_exists = accept_sequence({Keyword::If, Keyword::Exists});
-  do drop.names.push_back(parse_object_name());
-  while (accept(TokenKind::Comma));
-  if (accept(Keyword::Cascade))
-    drop.behavior = DropBehavior::Cascade;
-  else if (accept(Keyword::Restrict))
-    drop.behavior = DropBehavior::Restrict;
+  parse_drop_targets(drop);
+  drop.behavior = parse_drop_behavior();
   return drop;
 }
 

@@ -199,6 +199,26 @@ class Printer {
   void print(const XmlTableColumn& c);
   void print(const XmlPassing& p);
   void xml_named_values(const std::vector<XmlNamedValue>& items);
+
+  // --- DDL (printer_ddl.cpp, printer_function.cpp) ----------------------------
+  void print(const CreateIndex& c);
+  void print(const IndexColumn& c);
+  void index_parameters(const std::vector<IndexParameter>& items);
+  void print(const CreateSchema& c);
+  void print(const CreateDatabase& c);
+  void print(const CreateSequence& c);
+  void print(const SequenceClause& c);
+  void print(const CreateType& c);
+  void type_options(const std::vector<TypeOption>& items);
+  void print(const CreateDomain& c);
+  void drop_targets(const Drop& d);
+  void drop_behavior(DropBehavior behavior);
+  void print(const Truncate& t);
+  void print(const CreateFunction& f);
+  void print(const FunctionParam& p);
+  void print(const RoutineSignature& s);
+  void print(const FunctionOption& o);
+  void nested_statements(const std::vector<Box<Statement>>& items, std::string_view separator);
 };
 
 }  // namespace kivsql::detail

@@ -251,15 +251,12 @@ void Printer::print(const CreateView& v) {
 void Printer::print(const Drop& d) {
   out_ += "DROP ";
   keyword_if(d.temporary, "TEMPORARY ");
-  switch (d.object_type) {
-    case ObjectType::Table: out_ += "TABLE "; break;
-    case ObjectType::View: out_ += "VIEW "; break;
-    case ObjectType::MaterializedView: out_ += "MATERIALIZED VIEW "; break;
-  }
+  out_ += object_type_spelling(d.object_type);
+  out_ += ' ';
+  keyword_if(d.concurrently, "CONCURRENTLY ");
   keyword_if(d.if_exists, "IF EXISTS ");
-  list(d.names, [&](const ObjectName& n) { object_name(n); });
-  keyword_if(d.behavior == DropBehavior::Cascade, " CASCADE");
-  keyword_if(d.behavior == DropBehavior::Restrict, " RESTRICT");
+  drop_targets(d);
+  drop_behavior(d.behavior);
 }
 
 void Printer::print(const Explain& e) {

@@ -352,8 +352,75 @@ class Walker {
   }
 
   bool walk(Node<CreateView>& v) { return query(*v.query); }
-  bool walk(Node<Drop>&) { return true; }
   bool walk(Node<Explain>& e) { return statement(*e.statement); }
+
+  // --- DDL -------------------------------------------------------------------
+  bool statements(Node<std::vector<Box<Statement>>>& list) {
+    for (auto& s : list)
+      if (!statement(*s)) return false;
+    return true;
+  }
+  bool parameters(Node<std::vector<IndexParameter>>& list) {
+    for (auto& p : list)
+      if (!opt(p.value)) return false;
+    return true;
+  }
+  bool params(Node<std::vector<FunctionParam>>& list) {
+    for (auto& p : list)
+      if (!opt(p.default_value)) return false;
+    return true;
+  }
+
+  bool walk(Node<CreateIndex>& c) {
+    for (auto& column : c.columns)
+      if (!expr(column.expr) || !parameters(column.opclass_params)) return false;
+    return parameters(c.with) && opt(c.predicate);
+  }
+
+  bool walk(Node<CreateFunction>& f) {
+    if (!params(f.params)) return false;
+    for (auto& o : f.options) {
+      if (!opt(o.value) || !exprs(o.set_values) || !statements(o.statements)) return false;
+      if (o.query && !query(*o.query)) return false;
+    }
+    return true;
+  }
+
+  bool walk(Node<CreateSchema>& c) { return statements(c.elements); }
+
+  bool walk(Node<CreateDatabase>& c) {
+    for (auto& o : c.options)
+      if (!expr(o.value)) return false;
+    return true;
+  }
+
+  bool walk(Node<CreateSequence>& c) {
+    for (auto& clause : c.clauses)
+      if (!opt(clause.value)) return false;
+    return true;
+  }
+
+  bool walk(Node<CreateType>& c) {
+    for (auto& o : c.options)
+      if (!opt(o.value)) return false;
+    return true;
+  }
+
+  bool walk(Node<CreateDomain>& c) {
+    for (auto& constraint : c.constraints)
+      if (!opt(constraint.expr)) return false;
+    return true;
+  }
+
+  bool walk(Node<Drop>& d) {
+    for (auto& object : d.objects)
+      if (object.signature &&
+          (!params(object.signature->params) || !params(object.signature->order_by)))
+        return false;
+    return true;
+  }
+
+  bool walk(Node<Truncate>&) { return true; }
 };
 
 VisitControl control(bool finished) {

@@ -7,7 +7,14 @@
 #include <variant>
 #include <vector>
 
+#include "kivsql/create_function.h"
+#include "kivsql/create_index.h"
+#include "kivsql/create_schema.h"
+#include "kivsql/create_sequence.h"
+#include "kivsql/create_type.h"
+#include "kivsql/drop.h"
 #include "kivsql/query.h"
+#include "kivsql/truncate.h"
 
 namespace kivsql {
 
@@ -163,19 +170,6 @@ struct CreateView {
   friend bool operator==(const CreateView&, const CreateView&) = default;
 };
 
-enum class ObjectType : std::uint8_t { Table, View, MaterializedView };
-enum class DropBehavior : std::uint8_t { None, Cascade, Restrict };
-
-// DROP {TABLE|VIEW|MATERIALIZED VIEW} [IF EXISTS] a, b [CASCADE|RESTRICT]
-struct Drop {
-  ObjectType object_type = ObjectType::Table;
-  bool if_exists = false;
-  std::vector<ObjectName> names;
-  DropBehavior behavior = DropBehavior::None;
-  bool temporary = false;  // MySQL DROP TEMPORARY TABLE
-  friend bool operator==(const Drop&, const Drop&) = default;
-};
-
 // EXPLAIN [ANALYZE] [VERBOSE] statement
 struct Explain {
   bool analyze = false;
@@ -186,7 +180,9 @@ struct Explain {
 };
 
 using StatementNode =
-    std::variant<Query, Insert, Update, Delete, CreateTable, CreateView, Drop, Explain>;
+    std::variant<Query, Insert, Update, Delete, CreateTable, CreateView, Drop, Explain, CreateIndex,
+                 CreateFunction, CreateSchema, CreateDatabase, CreateSequence, CreateType,
+                 CreateDomain, Truncate>;
 
 struct Statement : VariantAccess<Statement> {
   StatementNode node;

@@ -1,0 +1,6 @@
+-- CREATE DATABASE and SCHEMA in MySQL, with character sets.
+CREATE DATABASE shop;
+CREATE DATABASE IF NOT EXISTS shop_archive;
+CREATE SCHEMA reporting;
+CREATE DATABASE intl CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;
+CREATE DATABASE legacy DEFAULT CHARACTER SET = latin1;

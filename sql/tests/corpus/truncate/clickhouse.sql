@@ -1,0 +1,2 @@
+-- TRUNCATE in ClickHouse.
+TRUNCATE TABLE IF EXISTS db.events;

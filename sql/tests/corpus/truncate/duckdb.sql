@@ -1,0 +1,3 @@
+-- TRUNCATE in DuckDB.
+TRUNCATE events;
+TRUNCATE TABLE staging.events;

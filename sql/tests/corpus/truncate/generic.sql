@@ -1,0 +1,3 @@
+-- TRUNCATE in generic SQL.
+TRUNCATE TABLE orders;
+TRUNCATE orders, order_items CASCADE;

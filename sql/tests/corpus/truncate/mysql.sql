@@ -1,0 +1,3 @@
+-- TRUNCATE in MySQL.
+TRUNCATE TABLE orders;
+TRUNCATE order_items;

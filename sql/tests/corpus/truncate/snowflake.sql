@@ -1,0 +1,3 @@
+-- TRUNCATE in Snowflake.
+TRUNCATE TABLE IF EXISTS analytics.staging.events;
+TRUNCATE orders;
