@@ -24,6 +24,11 @@ AlterTable Parser::parse_alter() {
   alter.if_exists = accept_sequence({Keyword::If, Keyword::Exists});
   alter.only = accept(Keyword::Only);
   alter.name = parse_object_name();
+  // MySQL's, Snowflake's and others' ALTER VIEW v AS query.
+  if (alter.object_type == AlterObjectType::View && accept(Keyword::As)) {
+    alter.query = parse_query();
+    return alter;
+  }
   do alter.actions.push_back(parse_alter_table_action());
   while (accept(TokenKind::Comma));
   return alter;
@@ -52,6 +57,10 @@ AlterTableAction Parser::parse_alter_table_action() {
     add.column_keyword = accept(Keyword::Column);
     add.if_not_exists = accept_sequence({Keyword::If, Keyword::Not, Keyword::Exists});
     add.column = parse_column_def();
+    if (accept(Keyword::First))
+      add.first = true;
+    else if (accept(Keyword::After))
+      add.after = parse_ident();
     return add;
   }
   if (accept(Keyword::Drop)) {

@@ -215,6 +215,7 @@ class Parser {
   TableLike parse_table_like();
   NullsDistinct parse_nulls_distinct();
   ReferentialActions parse_referential_actions();
+  ForeignKeyMatch parse_foreign_key_match();
   ReferentialAction parse_referential_action(std::vector<Ident>* columns);
   void parse_generated_column(ColumnOption& option);
   bool parse_generated_when();

@@ -168,21 +168,16 @@ NullsDistinct Parser::parse_nulls_distinct() {
   return negated ? NullsDistinct::NotDistinct : NullsDistinct::Distinct;
 }
 
-// [MATCH FULL | PARTIAL | SIMPLE] [ON DELETE action] [ON UPDATE action],
-// the ON clauses in either order.
+// [MATCH FULL | PARTIAL | SIMPLE] [ON DELETE action] [ON UPDATE action], in
+// any order.
 ReferentialActions Parser::parse_referential_actions() {
   ReferentialActions actions;
-  if (accept(Keyword::Match)) {
-    if (accept(Keyword::Full))
-      actions.match = ForeignKeyMatch::Full;
-    else if (accept_word("PARTIAL"))
-      actions.match = ForeignKeyMatch::Partial;
-    else if (accept_word("SIMPLE"))
-      actions.match = ForeignKeyMatch::Simple;
-    else
-      fail_expected("FULL, PARTIAL or SIMPLE after MATCH");
-  }
-  while (at(Keyword::On) && (at(Keyword::Delete, 1) || at(Keyword::Update, 1))) {
+  while (true) {
+    if (accept(Keyword::Match)) {
+      actions.match = parse_foreign_key_match();
+      continue;
+    }
+    if (!at(Keyword::On) || !(at(Keyword::Delete, 1) || at(Keyword::Update, 1))) break;
     advance();
     if (accept(Keyword::Delete)) {
       actions.on_delete = parse_referential_action(&actions.on_delete_columns);
@@ -192,6 +187,14 @@ ReferentialActions Parser::parse_referential_actions() {
     }
   }
   return actions;
+}
+
+// After MATCH: FULL | PARTIAL | SIMPLE
+ForeignKeyMatch Parser::parse_foreign_key_match() {
+  if (accept(Keyword::Full)) return ForeignKeyMatch::Full;
+  if (accept_word("PARTIAL")) return ForeignKeyMatch::Partial;
+  if (accept_word("SIMPLE")) return ForeignKeyMatch::Simple;
+  fail_expected("FULL, PARTIAL or SIMPLE after MATCH");
 }
 
 // NO ACTION | RESTRICT | CASCADE | SET NULL [(cols)] | SET DEFAULT [(cols)];

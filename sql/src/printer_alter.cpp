@@ -17,6 +17,11 @@ void Printer::print(const AlterTable& a) {
   keyword_if(a.if_exists, "IF EXISTS ");
   keyword_if(a.only, "ONLY ");
   object_name(a.name);
+  if (a.query) {
+    out_ += " AS ";
+    query(*a.query);
+    return;
+  }
   out_ += ' ';
   list(a.actions, [&](const AlterTableAction& action) {
     std::visit([&](const auto& node) { print(node); }, action);
@@ -33,6 +38,11 @@ void Printer::print(const AddColumn& a) {
   keyword_if(a.column_keyword, "COLUMN ");
   keyword_if(a.if_not_exists, "IF NOT EXISTS ");
   print(a.column);
+  keyword_if(a.first, " FIRST");
+  if (a.after) {
+    out_ += " AFTER ";
+    ident(*a.after);
+  }
 }
 
 void Printer::print(const DropColumn& d) {

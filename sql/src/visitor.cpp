@@ -339,7 +339,7 @@ class Walker {
   bool walk(Node<AlterTable>& a) {
     for (auto& action : a.actions)
       if (!std::visit([&](auto& node) { return alter_action(node); }, action)) return false;
-    return true;
+    return !a.query || query(*a.query);
   }
   bool alter_action(Node<AddColumn>& a) { return column_def(a.column); }
   bool alter_action(Node<AlterColumn>& a) {

@@ -95,6 +95,10 @@ TEST(AlterTable, PrintedForms) {
       {"alter foreign table f rename to g", "ALTER FOREIGN TABLE f RENAME TO g"},
       {"alter materialized view m owner to r", "ALTER MATERIALIZED VIEW m OWNER TO r"},
       {"alter index i attach partition j", "ALTER INDEX i ATTACH PARTITION j"},
+      {"alter table t add column k int first, add l int after k",
+       "ALTER TABLE t ADD COLUMN k INT FIRST, ADD l INT AFTER k"},
+      {"alter view v as select 1 union all select 2",
+       "ALTER VIEW v AS SELECT 1 UNION ALL SELECT 2"},
   };
   for (const Case& c : cases) EXPECT_EQ(to_sql(parse_one(c.text, postgres())), c.printed) << c.text;
 }
@@ -115,6 +119,8 @@ TEST(AlterTable, Errors) {
            "ALTER TABLE t ENABLE TRIGGERS",
            "ALTER TABLE t OWNER TO",
            "ALTER SCHEMA s RENAME TO u",
+           "ALTER TABLE t AS SELECT 1",
+           "ALTER VIEW v AS",
        })
     EXPECT_FALSE(parse_statements(text, postgres())) << text;
 }

@@ -16,11 +16,13 @@ namespace kivsql {
 // value-initialized DropBehavior{} is None.
 enum class DropBehavior : std::uint8_t;
 
-// ADD [COLUMN] [IF NOT EXISTS] column
+// ADD [COLUMN] [IF NOT EXISTS] column [FIRST | AFTER name]
 struct AddColumn {
   bool column_keyword = false;
   bool if_not_exists = false;
   ColumnDef column;
+  bool first = false;          // MySQL FIRST: the new first column
+  std::optional<Ident> after;  // MySQL AFTER name
   friend bool operator==(const AddColumn&, const AddColumn&) = default;
 };
 
@@ -225,12 +227,14 @@ enum class AlterObjectType : std::uint8_t { Table, View, MaterializedView, Index
 
 // ALTER {TABLE | VIEW | MATERIALIZED VIEW | INDEX | FOREIGN TABLE} [IF EXISTS] [ONLY] name
 //   action, ...
+// or ALTER VIEW name AS query, which redefines the view and has no actions.
 struct AlterTable {
   AlterObjectType object_type = AlterObjectType::Table;
   bool if_exists = false;
   bool only = false;  // ALTER TABLE ONLY t: not its inheritors
   ObjectName name;
   std::vector<AlterTableAction> actions;
+  Box<Query> query;  // ALTER VIEW ... AS query, optional
   friend bool operator==(const AlterTable&, const AlterTable&) = default;
 };
 
