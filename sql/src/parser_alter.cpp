@@ -226,7 +226,8 @@ AlterTableAction Parser::parse_toggle_feature() {
 AlterColumn Parser::parse_alter_column() {
   AlterColumn column;
   column.column_keyword = accept(Keyword::Column);
-  column.name = parse_ident();
+  // ALTER INDEX i ALTER COLUMN 2 SET STATISTICS n: index columns go by position.
+  column.name = at(TokenKind::Number) ? ident_from(advance()) : parse_ident();
   if (at(Keyword::Set) && at(Keyword::Data, 1)) {
     pos_ += 2;
     column.set_data = true;

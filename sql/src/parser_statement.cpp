@@ -446,11 +446,15 @@ bool Parser::parse_column_option(std::vector<ColumnOption>& options) {
     parse_generated_column(option);
   } else if (accept(Keyword::Collate)) {
     option.kind = ColumnOptionKind::Collate;
-    option.collation = parse_object_name();
+    option.setting = parse_object_name();
   } else if (at_word("COMPRESSION") && at(TokenKind::Word, 1)) {
     advance();
     option.kind = ColumnOptionKind::Compression;
-    option.collation.parts.push_back(ident_from(advance()));  // pglz, lz4 or DEFAULT
+    option.setting.parts.push_back(ident_from(advance()));  // pglz, lz4 or DEFAULT
+  } else if (at_word("STORAGE") && at(TokenKind::Word, 1)) {
+    advance();
+    option.kind = ColumnOptionKind::Storage;
+    option.setting.parts.push_back(ident_from(advance()));  // PLAIN, MAIN, ... or DEFAULT
   } else if (accept(Keyword::AutoIncrement)) {
     option.kind = ColumnOptionKind::AutoIncrement;
   } else if (accept_word("AUTOINCREMENT")) {

@@ -266,11 +266,15 @@ void Printer::print(const ColumnOption& o) {
       break;
     case ColumnOptionKind::Collate:
       out_ += "COLLATE ";
-      object_name(o.collation);
+      object_name(o.setting);
       break;
     case ColumnOptionKind::Compression:
       out_ += "COMPRESSION ";
-      object_name(o.collation);
+      object_name(o.setting);
+      break;
+    case ColumnOptionKind::Storage:
+      out_ += "STORAGE ";
+      object_name(o.setting);
       break;
   }
   print(o.attributes);

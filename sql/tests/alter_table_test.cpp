@@ -95,6 +95,8 @@ TEST(AlterTable, PrintedForms) {
       {"alter foreign table f rename to g", "ALTER FOREIGN TABLE f RENAME TO g"},
       {"alter materialized view m owner to r", "ALTER MATERIALIZED VIEW m OWNER TO r"},
       {"alter index i attach partition j", "ALTER INDEX i ATTACH PARTITION j"},
+      {"alter index i alter column 2 set statistics 100",
+       "ALTER INDEX i ALTER COLUMN 2 SET STATISTICS 100"},
       {"alter table t add column k int first, add l int after k",
        "ALTER TABLE t ADD COLUMN k INT FIRST, ADD l INT AFTER k"},
       {"alter view v as select 1 union all select 2",

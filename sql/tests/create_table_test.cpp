@@ -44,6 +44,8 @@ TEST(CreateTableForms, PrintedForms) {
        "CREATE TABLE t (a INT GENERATED ALWAYS AS (b * 2) VIRTUAL)"},
       {"create table t (a text collate \"C\" compression lz4)",
        "CREATE TABLE t (a TEXT COLLATE \"C\" COMPRESSION lz4)"},
+      {"create table t (a text storage external, b int storage default)",
+       "CREATE TABLE t (a TEXT STORAGE external, b INT STORAGE default)"},
       {"create table t (a int unique nulls not distinct, unique nulls distinct (a))",
        "CREATE TABLE t (a INT UNIQUE NULLS NOT DISTINCT, UNIQUE NULLS DISTINCT (a))"},
       {"create table t (a int, check (a > 0) no inherit not enforced)",

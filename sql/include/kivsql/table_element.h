@@ -73,6 +73,7 @@ enum class ColumnOptionKind : std::uint8_t {
   Generated,          // GENERATED ALWAYS AS (expr) [STORED | VIRTUAL]
   Collate,            // COLLATE name
   Compression,        // COMPRESSION method
+  Storage,            // STORAGE {PLAIN | EXTERNAL | EXTENDED | MAIN | DEFAULT}
 };
 
 // Whether a generated column is computed on write or on read.
@@ -84,11 +85,11 @@ struct ColumnOption {
   Box<Expr> expr;  // Default, Check, Comment (a string literal), Generated
   ObjectName foreign_table;
   std::vector<Ident> referred_columns;
-  ReferentialActions actions;                                 // References
-  bool generated_always = false;                              // GENERATED ALWAYS, not BY DEFAULT
-  std::vector<SequenceOption> sequence_options;               // GeneratedIdentity
-  GeneratedStorage storage = GeneratedStorage::Unspecified;   // Generated
-  ObjectName collation;                                       // Collate; Compression's method
+  ReferentialActions actions;                                // References
+  bool generated_always = false;                             // GENERATED ALWAYS, not BY DEFAULT
+  std::vector<SequenceOption> sequence_options;              // GeneratedIdentity
+  GeneratedStorage storage = GeneratedStorage::Unspecified;  // Generated
+  ObjectName setting;  // Collate's collation, Compression's method, Storage's mode
   NullsDistinct nulls_distinct = NullsDistinct::Unspecified;  // Unique
   ConstraintAttributes attributes;
   friend bool operator==(const ColumnOption&, const ColumnOption&) = default;

@@ -52,3 +52,12 @@ CREATE TABLE snapshot AS SELECT * FROM orders WITH NO DATA;
 CREATE TABLE snapshot2 (a, b) AS SELECT 1, 2 WITH DATA;
 CREATE TABLE empty_cols ();
 CREATE TABLE IF NOT EXISTS s.t (a int);
+CREATE TABLE stored (a text STORAGE PLAIN, b text COMPRESSION pglz, c int GENERATED ALWAYS AS (length(a)) VIRTUAL);
+CREATE TABLE nn (a int, b int, CONSTRAINT nn_a NOT NULL a NO INHERIT, NOT NULL b);
+CREATE TABLE enforced (a int CHECK (a > 0) NOT ENFORCED, b int UNIQUE ENFORCED);
+CREATE TABLE temporal (id int, valid_at daterange, PRIMARY KEY (id, valid_at WITHOUT OVERLAPS));
+CREATE TABLE temporal_ref (id int, valid_at daterange,
+  FOREIGN KEY (id, PERIOD valid_at) REFERENCES temporal (id, PERIOD valid_at));
+CREATE TABLE covering (c1 int, c2 int, c3 int, CONSTRAINT cov UNIQUE (c1, c2) INCLUDE (c3));
+CREATE TABLE typed_part PARTITION OF measurements (logdate WITH OPTIONS NOT NULL, peak DEFAULT 0) FOR VALUES FROM (10) TO (20);
+CREATE TABLE renamed (c) AS SELECT 1;
