@@ -203,8 +203,11 @@ AlterTableAction Parser::parse_toggle_feature() {
       toggle.verb += at(Keyword::Always) ? " ALWAYS" : " REPLICA";
       advance();
     }
+  } else if (accept_word("DISABLE")) {
+    toggle.verb = "DISABLE";
   } else {
-    toggle.verb = accept_word("DISABLE") ? "DISABLE" : (advance(), "FORCE");
+    advance();  // FORCE
+    toggle.verb = "FORCE";
   }
   if (at(Keyword::Row) && at_word("LEVEL", 1) && at_word("SECURITY", 2)) {
     pos_ += 3;

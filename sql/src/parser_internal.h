@@ -205,7 +205,6 @@ class Parser {
 
   // --- Table definitions (parser_table_element.cpp) -------------------------
   void parse_table_of(CreateTable& create);
-  void parse_partition_of_bound(CreateTable& create);
   PartitionBound parse_partition_bound();
   void parse_postgres_table_clauses(CreateTable& create);
   OnCommit parse_on_commit();

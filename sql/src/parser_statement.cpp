@@ -325,7 +325,7 @@ CreateTable Parser::parse_create_table(bool or_replace, Temporary temporary) {
     else
       parse_table_elements(create);
   }
-  if (create.partition_of) parse_partition_of_bound(create);
+  if (create.partition_of) create.partition_bound = parse_partition_bound();
   parse_table_options(create.options);
   parse_postgres_table_clauses(create);
   if (accept(Keyword::As)) {

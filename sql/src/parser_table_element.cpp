@@ -28,10 +28,6 @@ void Parser::parse_table_of(CreateTable& create) {
   }
 }
 
-void Parser::parse_partition_of_bound(CreateTable& create) {
-  create.partition_bound = parse_partition_bound();
-}
-
 // FOR VALUES IN (...) | FOR VALUES FROM (...) TO (...) |
 // FOR VALUES WITH (MODULUS m, REMAINDER r) | DEFAULT
 PartitionBound Parser::parse_partition_bound() {
