@@ -36,11 +36,14 @@ class AliasCollector {
   explicit AliasCollector(ScopeAliases& aliases) : aliases_(aliases) {}
 
   void query(const kivsql::Query& q, const std::optional<std::string>& scope) {
-    if (q.with) {
-      for (const kivsql::Cte& cte : q.with->ctes)
-        if (cte.query) query(*cte.query, ascii_lower(cte.alias.name.value));
-    }
+    if (q.with) ctes(*q.with);
     if (q.body) body(*q.body, scope);
+  }
+
+  // Each CTE is a scope named after it.
+  void ctes(const kivsql::With& with) {
+    for (const kivsql::Cte& cte : with.ctes)
+      if (cte.query) query(*cte.query, ascii_lower(cte.alias.name.value));
   }
 
   // Gives each table alias the computed columns of the scope it renames, so
@@ -143,6 +146,7 @@ ScopeAliases collect_scope_aliases(std::span<const kivsql::Statement> statements
     if (const auto* q = statement.as<kivsql::Query>()) {
       collector.query(*q, std::nullopt);
     } else if (const auto* insert = statement.as<kivsql::Insert>()) {
+      if (insert->with) collector.ctes(*insert->with);  // WITH c AS (...) INSERT ...
       if (insert->source) collector.query(*insert->source, std::nullopt);
     }
   }

@@ -33,6 +33,7 @@ TEST(ScopeAliases, Collected) {
        {{"d", "k"}, {"c", "m"}}},
       {"SELECT (x) AS y, t.x AS w, -x AS v FROM t", {"v"}, {}},
       {"INSERT INTO u SELECT a * 2 AS b FROM t", {"b"}, {}},
+      {"WITH c AS (SELECT x * 2 AS y FROM t) INSERT INTO u SELECT y FROM c", {"y"}, {{"c", "y"}}},
       {"UPDATE t SET a = 1 WHERE b IN (SELECT c + 1 AS d FROM u)", {}, {}},
       {"SELECT a FROM t WHERE b IN (SELECT c + 1 AS d FROM u)", {}, {}},
       // Parenthesised joins are walked like the FROM list.

@@ -266,6 +266,48 @@ class Parser {
   RoutineSignature parse_routine_signature();
   bool parse_function_option(std::vector<FunctionOption>& options);
   std::vector<Box<Statement>> parse_atomic_body();
+
+  Statement parse_with_statement();
+  void parse_insert_columns(Insert& insert);
+  Box<Expr> parse_assignment_column(std::vector<Ident>& name);
+  void parse_dml_where(Box<Expr>& selection, std::optional<Ident>& current_of);
+  std::vector<ExplainOption> parse_explain_options();
+  void parse_table_elements(CreateTable& create);
+
+  // --- Table definitions (parser_table_element.cpp) -------------------------
+  void parse_table_of(CreateTable& create);
+  PartitionBound parse_partition_bound();
+  void parse_postgres_table_clauses(CreateTable& create);
+  OnCommit parse_on_commit();
+  void parse_with_data(CreateTable& create);
+  PartitionBy parse_partition_by();
+  std::vector<StorageParameter> parse_storage_parameters();
+  TableLike parse_table_like();
+  NullsDistinct parse_nulls_distinct();
+  ReferentialActions parse_referential_actions();
+  ForeignKeyMatch parse_foreign_key_match();
+  ReferentialAction parse_referential_action(std::vector<Ident>* columns);
+  void parse_generated_column(ColumnOption& option);
+  bool parse_generated_when();
+  std::vector<SequenceOption> parse_sequence_options();
+  SequenceOption parse_sequence_option();
+  void parse_constraint_attributes(ConstraintAttributes& attributes);
+  void parse_exclusion_constraint(TableConstraint& constraint);
+  void parse_key_columns(TableConstraint& constraint);
+  void parse_include_columns(TableConstraint& constraint);
+  std::vector<Ident> parse_key_column_list(bool& temporal, bool foreign);
+  ColumnDef parse_untyped_column_def();
+
+  // --- ALTER (parser_alter.cpp) ----------------------------------------------
+  AlterTable parse_alter();
+  AlterTableAction parse_alter_table_action();
+  AlterTableAction parse_rename_action();
+  AlterTableAction parse_alter_set_action();
+  AlterTableAction parse_toggle_feature();
+  AlterTableAction parse_replica_identity();
+  bool at_identity_change() const;
+  void parse_identity_changes(AlterColumn& column);
+  AlterColumn parse_alter_column();
 };
 
 // Counts one nesting level for as long as it lives.

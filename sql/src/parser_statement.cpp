@@ -1,9 +1,18 @@
-// Statements: the query, INSERT, UPDATE, DELETE, CREATE TABLE / VIEW, DROP
-// and EXPLAIN; anything else is a parse error.
+// Statements: the query, INSERT, UPDATE, DELETE, CREATE TABLE / VIEW, DROP,
+// EXPLAIN and ALTER; anything else is a parse error.
 
 #include "parser_internal.h"
 
 namespace kivsql::detail {
+namespace {
+
+// A column's dotted name as an expression: a is an Ident, t.a compound.
+Expr name_expr(std::vector<Ident> name) {
+  if (name.size() == 1) return Expr(std::move(name.front()));
+  return Expr(CompoundIdentifier{std::move(name)});
+}
+
+}  // namespace
 
 bool Parser::at_query_start(std::size_t ahead) const {
   return at(Keyword::Select, ahead) || at(Keyword::With, ahead) || at(Keyword::Values, ahead) ||
@@ -12,6 +21,7 @@ bool Parser::at_query_start(std::size_t ahead) const {
 
 Statement Parser::parse_statement() {
   DepthGuard guard(*this);
+  if (at(Keyword::With)) return parse_with_statement();
   if (at_query_start() || at(TokenKind::LParen)) return Statement{parse_query()};
   if (accept(Keyword::Insert)) return Statement{parse_insert(InsertVerb::Insert)};
   if (dialect_.replace_into && at(Keyword::Replace) && at(Keyword::Into, 1)) {
@@ -24,7 +34,33 @@ Statement Parser::parse_statement() {
   if (accept(Keyword::Drop)) return Statement{parse_drop()};
   if (accept(Keyword::Explain)) return Statement{parse_explain()};
   if (accept(Keyword::Truncate)) return Statement{parse_truncate()};
+  if (accept(Keyword::Alter)) return Statement{parse_alter()};
   fail_expected("an SQL statement");
+}
+
+// WITH ... and then a query, or an INSERT, UPDATE or DELETE reading the CTEs.
+Statement Parser::parse_with_statement() {
+  DepthGuard guard(*this);  // the level parse_query counts for a query's WITH
+  With with = parse_with();
+  if (accept(Keyword::Insert)) {
+    Insert insert = parse_insert(InsertVerb::Insert);
+    insert.with = std::move(with);
+    return Statement{std::move(insert)};
+  }
+  if (accept(Keyword::Update)) {
+    Update update = parse_update();
+    update.with = std::move(with);
+    return Statement{std::move(update)};
+  }
+  if (accept(Keyword::Delete)) {
+    Delete del = parse_delete();
+    del.with = std::move(with);
+    return Statement{std::move(del)};
+  }
+  if (at(Keyword::With)) fail_expected("a query after WITH");
+  Query query = parse_query();
+  query.with = std::move(with);
+  return Statement{std::move(query)};
 }
 
 Insert Parser::parse_insert(InsertVerb verb) {
@@ -50,12 +86,28 @@ Insert Parser::parse_insert(InsertVerb verb) {
     expect(Keyword::Into);
   insert.table_keyword = accept(Keyword::Table);
   insert.table = parse_object_name();
+  // PostgreSQL's INSERT INTO t AS alias: the name ON CONFLICT's clauses see.
+  if (accept(Keyword::As)) insert.alias = parse_ident();
   if (at(Keyword::Partition) && at(TokenKind::LParen, 1)) {
     advance();
     insert.partition = parse_parenthesized_exprs();
   }
-  if (at(TokenKind::LParen) && !at_query_start(1)) insert.columns = parse_parenthesized_idents();
-  insert.source = parse_query();
+  if (at(TokenKind::LParen) && !at_query_start(1)) parse_insert_columns(insert);
+  if (accept_word("OVERRIDING")) {
+    if (accept(Keyword::System))
+      insert.overriding = InsertOverriding::System;
+    else if (accept(Keyword::User))
+      insert.overriding = InsertOverriding::User;
+    else
+      fail_expected("SYSTEM or USER after OVERRIDING");
+    expect(Keyword::Value);
+  }
+  if (at(Keyword::Default) && at(Keyword::Values, 1)) {
+    pos_ += 2;
+    insert.default_values = true;
+  } else {
+    insert.source = parse_query();
+  }
   if (at(Keyword::On) && at(Keyword::Conflict, 1)) {
     pos_ += 2;
     insert.on_conflict = parse_on_conflict();
@@ -69,11 +121,32 @@ Insert Parser::parse_insert(InsertVerb verb) {
   return insert;
 }
 
-// After ON CONFLICT: [(cols) | ON CONSTRAINT name] DO NOTHING | DO UPDATE SET ...
+// (a, b), or with PostgreSQL's fields and subscripts, (a, d.r, b[1:2]): then
+// every column goes to `column_paths` as the expression that reads it.
+void Parser::parse_insert_columns(Insert& insert) {
+  expect(TokenKind::LParen);
+  std::vector<Ident> name;
+  do {
+    Box<Expr> part = parse_assignment_column(name);
+    if (!part && name.size() == 1 && insert.column_paths.empty()) {
+      insert.columns.push_back(std::move(name.front()));
+      continue;
+    }
+    for (Ident& column : insert.columns) insert.column_paths.push_back(Expr(std::move(column)));
+    insert.columns.clear();
+    insert.column_paths.push_back(part ? part.take() : name_expr(std::move(name)));
+  } while (accept(TokenKind::Comma));
+  expect(TokenKind::RParen);
+}
+
+// After ON CONFLICT: [(cols) [WHERE pred] | ON CONSTRAINT name]
+// DO NOTHING | DO UPDATE SET ... The columns are those of a unique index, so
+// each may be an expression: ON CONFLICT ((lower(email))).
 OnConflict Parser::parse_on_conflict() {
   OnConflict conflict;
   if (at(TokenKind::LParen)) {
-    conflict.columns = parse_parenthesized_idents();
+    conflict.columns = parse_parenthesized_exprs();
+    if (accept(Keyword::Where)) conflict.index_predicate = parse_expr();
   } else if (accept_sequence({Keyword::On, Keyword::Constraint})) {
     conflict.constraint = parse_ident();
   }
@@ -91,13 +164,57 @@ std::vector<Assignment> Parser::parse_assignments() {
   std::vector<Assignment> assignments;
   do {
     Assignment a;
-    a.target.push_back(parse_ident());
-    while (accept(TokenKind::Period)) a.target.push_back(parse_ident());
+    if (at(TokenKind::LParen)) {
+      // PostgreSQL's (a, b) = (1, 2): several columns set from one row.
+      advance();
+      Tuple columns;
+      do {
+        Box<Expr> part = parse_assignment_column(a.target);
+        columns.elements.push_back(part ? part.take() : name_expr(std::move(a.target)));
+      } while (accept(TokenKind::Comma));
+      expect(TokenKind::RParen);
+      a.target.clear();
+      a.target_expr = Expr(std::move(columns));
+    } else {
+      a.target_expr = parse_assignment_column(a.target);
+      if (a.target_expr) a.target.clear();
+    }
     expect(TokenKind::Eq);
     a.value = parse_expr();
     assignments.push_back(std::move(a));
   } while (accept(TokenKind::Comma));
   return assignments;
+}
+
+// A column an assignment sets, a or t.a, read into `name`; with PostgreSQL's
+// subscripts and fields, a part of one, e[1] or e[1].f, returned as the
+// expression that reads it (empty for a plain name).
+Box<Expr> Parser::parse_assignment_column(std::vector<Ident>& name) {
+  name.clear();
+  name.push_back(parse_ident());
+  while (accept(TokenKind::Period)) name.push_back(parse_ident());
+  if (!at(TokenKind::LBracket)) return {};
+  Expr column = name_expr(std::move(name));
+  while (true) {
+    if (accept(TokenKind::LBracket)) {
+      column = parse_subscript(std::move(column));
+    } else if (accept(TokenKind::Period)) {
+      column = Expr(FieldAccess{std::move(column), parse_ident()});
+    } else {
+      return column;
+    }
+  }
+}
+
+// [WHERE {cond | CURRENT OF cursor}] of UPDATE and DELETE.
+void Parser::parse_dml_where(Box<Expr>& selection, std::optional<Ident>& current_of) {
+  if (!accept(Keyword::Where)) return;
+  if (at(Keyword::Current) && at(Keyword::Of, 1)) {
+    pos_ += 2;
+    current_of = parse_ident();
+    return;
+  }
+  selection = parse_expr();
 }
 
 std::vector<SelectItem> Parser::parse_returning() {
@@ -110,6 +227,8 @@ std::vector<SelectItem> Parser::parse_returning() {
 
 Update Parser::parse_update() {
   Update update;
+  // PostgreSQL's UPDATE ONLY t leaves the tables inheriting from t alone.
+  update.only = at(Keyword::Only) && !at(Keyword::Set, 1) && accept(Keyword::Only);
   update.table = parse_table_with_joins();
   expect(Keyword::Set);
   update.assignments = parse_assignments();
@@ -117,7 +236,7 @@ Update Parser::parse_update() {
     do update.from.push_back(parse_table_with_joins());
     while (accept(TokenKind::Comma));
   }
-  if (accept(Keyword::Where)) update.selection = parse_expr();
+  parse_dml_where(update.selection, update.current_of);
   update.returning = parse_returning();
   return update;
 }
@@ -136,13 +255,15 @@ Delete Parser::parse_delete() {
       pos_ = start;
   }
   del.from_keyword = accept(Keyword::From);
+  del.only = at(Keyword::Only) && at(TokenKind::Word, 1) && !at(Keyword::Where, 1) &&
+             !at(Keyword::Using, 1) && !at(Keyword::Returning, 1) && accept(Keyword::Only);
   do del.from.push_back(parse_table_with_joins());
   while (accept(TokenKind::Comma));
   if (accept(Keyword::Using)) {
     do del.using_.push_back(parse_table_with_joins());
     while (accept(TokenKind::Comma));
   }
-  if (accept(Keyword::Where)) del.selection = parse_expr();
+  parse_dml_where(del.selection, del.current_of);
   // MySQL's DELETE ... ORDER BY ... LIMIT n deletes the first n rows only.
   if (dialect_.id == DialectId::MySql) {
     if (accept_sequence({Keyword::Order, Keyword::By})) del.order_by = parse_order_by_list();
@@ -167,6 +288,13 @@ Statement Parser::parse_create() {
     create.transient = transient;
     return Statement{std::move(create)};
   }
+  // PostgreSQL's CREATE UNLOGGED TABLE, kept out of the write-ahead log.
+  if (temporary == Temporary::No && at(Keyword::Unlogged) && at(Keyword::Table, 1)) {
+    pos_ += 2;
+    CreateTable create = parse_create_table(or_replace, temporary);
+    create.unlogged = true;
+    return Statement{std::move(create)};
+  }
   if (!transient) {
     const bool materialized = temporary == Temporary::No && accept(Keyword::Materialized);
     if (accept(Keyword::View)) {
@@ -187,23 +315,30 @@ CreateTable Parser::parse_create_table(bool or_replace, Temporary temporary) {
   create.temporary = temporary;
   create.if_not_exists = accept_sequence({Keyword::If, Keyword::Not, Keyword::Exists});
   create.name = parse_object_name();
-  if (at(TokenKind::LParen) && !at_query_start(1)) {
+  parse_table_of(create);
+  if (at(TokenKind::LParen) && at(TokenKind::Word, 1) &&
+      (at(TokenKind::Comma, 2) || at(TokenKind::RParen, 2)) && !at_query_start(1) &&
+      !create.of_type && !create.partition_of) {
+    // (a, b) AS query: a column holds a type, so a name alone is a rename.
+    create.column_names = parse_parenthesized_idents();
+  } else if (at(TokenKind::LParen) && !at_query_start(1)) {
     advance();
-    do {
-      if (at(Keyword::Constraint) || at(Keyword::Primary) || at(Keyword::Foreign) ||
-          at(Keyword::Check) || (at(Keyword::Unique) && at(TokenKind::LParen, 1)))
-        create.constraints.push_back(parse_table_constraint());
-      else
-        create.columns.push_back(parse_column_def());
-    } while (accept(TokenKind::Comma));
-    expect(TokenKind::RParen);
+    if (accept(TokenKind::RParen))
+      create.empty_element_list = true;
+    else
+      parse_table_elements(create);
   }
+  if (create.partition_of) create.partition_bound = parse_partition_bound();
   parse_table_options(create.options);
+  parse_postgres_table_clauses(create);
   if (accept(Keyword::As)) {
     create.query = parse_query();
-  } else if (create.columns.empty() && create.constraints.empty()) {
+    parse_with_data(create);
+  } else if (create.columns.empty() && create.constraints.empty() && create.likes.empty() &&
+             !create.empty_element_list && !create.of_type && !create.partition_of) {
     if (at_query_start() || at(TokenKind::LParen)) {
       create.query = parse_query();
+      parse_with_data(create);
     } else {
       fail_expected("a column list or AS query");
     }
@@ -243,10 +378,44 @@ void Parser::parse_table_options(std::vector<TableOption>& options) {
   }
 }
 
+// The parenthesized list of columns, LIKE clauses and constraints, after
+// its opening parenthesis; consumes the closing one.
+void Parser::parse_table_elements(CreateTable& create) {
+  do {
+    if (at(Keyword::Constraint) || at(Keyword::Primary) || at(Keyword::Foreign) ||
+        at(Keyword::Check) || (at(Keyword::Unique) && at(TokenKind::LParen, 1)) ||
+        (at(Keyword::Unique) && at(Keyword::Nulls, 1)) ||
+        (at(Keyword::Not) && at(Keyword::Null, 1)) ||
+        (at(Keyword::Exclude) && (at(Keyword::Using, 1) || at(TokenKind::LParen, 1))))
+      create.constraints.push_back(parse_table_constraint());
+    else if (at(Keyword::Like))
+      create.likes.push_back(parse_table_like());
+    else if (create.of_type || create.partition_of)
+      create.columns.push_back(parse_untyped_column_def());
+    else
+      create.columns.push_back(parse_column_def());
+  } while (accept(TokenKind::Comma));
+  expect(TokenKind::RParen);
+}
+
 ColumnDef Parser::parse_column_def() {
   ColumnDef column;
   column.name = parse_ident();
   column.type = parse_data_type();
+  while (parse_column_option(column.options)) {}
+  return column;
+}
+
+// A column of CREATE TABLE ... OF or PARTITION OF, typed by the type or
+// parent: name [WITH OPTIONS] [options].
+ColumnDef Parser::parse_untyped_column_def() {
+  ColumnDef column;
+  column.name = parse_ident();
+  column.untyped = true;
+  if (at(Keyword::With) && at_word("OPTIONS", 1)) {
+    pos_ += 2;
+    column.with_options = true;
+  }
   while (parse_column_option(column.options)) {}
   return column;
 }
@@ -265,15 +434,30 @@ bool Parser::parse_column_option(std::vector<ColumnOption>& options) {
     option.kind = ColumnOptionKind::PrimaryKey;
   } else if (accept(Keyword::Unique)) {
     option.kind = ColumnOptionKind::Unique;
+    option.nulls_distinct = parse_nulls_distinct();
   } else if (accept(Keyword::References)) {
     option.kind = ColumnOptionKind::References;
     option.foreign_table = parse_object_name();
     if (at(TokenKind::LParen)) option.referred_columns = parse_parenthesized_idents();
+    option.actions = parse_referential_actions();
   } else if (accept(Keyword::Check)) {
     option.kind = ColumnOptionKind::Check;
     expect(TokenKind::LParen);
     option.expr = parse_expr();
     expect(TokenKind::RParen);
+  } else if (accept(Keyword::Generated)) {
+    parse_generated_column(option);
+  } else if (accept(Keyword::Collate)) {
+    option.kind = ColumnOptionKind::Collate;
+    option.setting = parse_object_name();
+  } else if (at_word("COMPRESSION") && at(TokenKind::Word, 1)) {
+    advance();
+    option.kind = ColumnOptionKind::Compression;
+    option.setting.parts.push_back(ident_from(advance()));  // pglz, lz4 or DEFAULT
+  } else if (at_word("STORAGE") && at(TokenKind::Word, 1)) {
+    advance();
+    option.kind = ColumnOptionKind::Storage;
+    option.setting.parts.push_back(ident_from(advance()));  // PLAIN, MAIN, ... or DEFAULT
   } else if (accept(Keyword::AutoIncrement)) {
     option.kind = ColumnOptionKind::AutoIncrement;
   } else if (accept_word("AUTOINCREMENT")) {
@@ -290,6 +474,7 @@ bool Parser::parse_column_option(std::vector<ColumnOption>& options) {
     if (option.constraint_name) fail_expected("a column constraint");
     return false;
   }
+  parse_constraint_attributes(option.attributes);
   options.push_back(std::move(option));
   return true;
 }
@@ -299,24 +484,33 @@ TableConstraint Parser::parse_table_constraint() {
   if (accept(Keyword::Constraint)) constraint.name = parse_ident();
   if (accept_sequence({Keyword::Primary, Keyword::Key})) {
     constraint.kind = TableConstraintKind::PrimaryKey;
-    constraint.columns = parse_parenthesized_idents();
+    parse_key_columns(constraint);
   } else if (accept(Keyword::Unique)) {
     constraint.kind = TableConstraintKind::Unique;
-    constraint.columns = parse_parenthesized_idents();
+    constraint.nulls_distinct = parse_nulls_distinct();
+    parse_key_columns(constraint);
   } else if (accept_sequence({Keyword::Foreign, Keyword::Key})) {
     constraint.kind = TableConstraintKind::ForeignKey;
-    constraint.columns = parse_parenthesized_idents();
+    constraint.columns = parse_key_column_list(constraint.period, true);
     expect(Keyword::References);
     constraint.foreign_table = parse_object_name();
-    if (at(TokenKind::LParen)) constraint.referred_columns = parse_parenthesized_idents();
+    if (at(TokenKind::LParen))
+      constraint.referred_columns = parse_key_column_list(constraint.period, true);
+    constraint.actions = parse_referential_actions();
+  } else if (accept_sequence({Keyword::Not, Keyword::Null})) {
+    constraint.kind = TableConstraintKind::NotNull;
+    constraint.columns.push_back(parse_ident());
   } else if (accept(Keyword::Check)) {
     constraint.kind = TableConstraintKind::Check;
     expect(TokenKind::LParen);
     constraint.check = parse_expr();
     expect(TokenKind::RParen);
+  } else if (accept(Keyword::Exclude)) {
+    parse_exclusion_constraint(constraint);
   } else {
-    fail_expected("PRIMARY KEY, UNIQUE, FOREIGN KEY or CHECK");
+    fail_expected("PRIMARY KEY, UNIQUE, FOREIGN KEY, CHECK or EXCLUDE");
   }
+  parse_constraint_attributes(constraint.attributes);
   return constraint;
 }
 
@@ -356,10 +550,31 @@ Explain Parser::parse_explain() {
   // SQLite's EXPLAIN QUERY PLAN, the plan in outline.
   explain.query_plan = dialect_.id == DialectId::Sqlite && at(Keyword::Query) &&
                        at_word("PLAN", 1) && accept(Keyword::Query) && accept_word("PLAN");
+  // PostgreSQL's EXPLAIN (ANALYZE, COSTS OFF) ...; EXPLAIN (SELECT 1) explains a
+  // parenthesized query.
+  if (at(TokenKind::LParen) && at(TokenKind::Word, 1) && !at_query_start(1))
+    explain.options = parse_explain_options();
   explain.analyze = accept(Keyword::Analyze);
   explain.verbose = accept(Keyword::Verbose);
   explain.statement = parse_statement();
   return explain;
+}
+
+// (name [value], ...) after EXPLAIN; ON, OFF and FORMAT's JSON are names.
+std::vector<ExplainOption> Parser::parse_explain_options() {
+  expect(TokenKind::LParen);
+  std::vector<ExplainOption> options;
+  do {
+    ExplainOption option;
+    option.name = parse_ident();
+    if (at(Keyword::On))
+      option.value = Expr(ident_from(advance()));
+    else if (!at(TokenKind::Comma) && !at(TokenKind::RParen))
+      option.value = parse_expr();
+    options.push_back(std::move(option));
+  } while (accept(TokenKind::Comma));
+  expect(TokenKind::RParen);
+  return options;
 }
 
 }  // namespace kivsql::detail

@@ -219,6 +219,53 @@ class Printer {
   void print(const RoutineSignature& s);
   void print(const FunctionOption& o);
   void nested_statements(const std::vector<Box<Statement>>& items, std::string_view separator);
+
+  void with_clause(const std::optional<With>& with);
+  void dml_where(const Box<Expr>& selection, const std::optional<Ident>& current_of);
+
+  // --- Table definitions (printer_table_element.cpp) -------------------------
+  void table_elements(const CreateTable& c);
+  void print(const TableLike& l);
+  void postgres_table_clauses(const CreateTable& c);
+  void storage_parameters(const std::vector<StorageParameter>& parameters);
+  void print(const PartitionBound& b);
+  void print(const ReferentialActions& a);
+  void referential_action(ReferentialAction action);
+  void print(const ConstraintAttributes& a);
+  void nulls_distinct(NullsDistinct n);
+  void sequence_options(const std::vector<SequenceOption>& options);
+  void exclusion(const TableConstraint& c);
+  void key_columns(const TableConstraint& c);
+  void include_columns(const std::vector<Ident>& columns);
+  void key_column_list(const std::vector<Ident>& columns, std::string_view before_last,
+                       std::string_view after_last);
+
+  // --- ALTER (printer_alter.cpp) ---------------------------------------------
+  void print(const AlterTable& a);
+  void print(const AddColumn& a);
+  void print(const DropColumn& d);
+  void print(const AlterColumn& a);
+  void print(const AddConstraint& a);
+  void print(const DropConstraint& d);
+  void print(const ValidateConstraint& v);
+  void print(const RenameColumn& r);
+  void print(const RenameConstraint& r);
+  void print(const RenameTo& r);
+  void print(const SetSchema& s);
+  void print(const OwnerTo& o);
+  void print(const SetTablespace& s);
+  void print(const SetStorageParameters& s);
+  void print(const ToggleFeature& t);
+  void print(const AttachPartition& a);
+  void print(const DetachPartition& d);
+  void print(const SetLogged& s);
+  void print(const Inherit& i);
+  void print(const ReplicaIdentity& r);
+  void print(const SetAccessMethod& s);
+  void print(const AlterConstraint& a);
+  void print(const ClusterOn& c);
+  void print(const SetWithoutOids& s);
+  void print(const OfType& o);
 };
 
 }  // namespace kivsql::detail

@@ -12,7 +12,15 @@ void Printer::statement(const Statement& s) {
   std::visit([&](const auto& node) { print(node); }, s.node);
 }
 
+void Printer::with_clause(const std::optional<With>& with) {
+  if (!with) return;
+  out_ += with->recursive ? "WITH RECURSIVE " : "WITH ";
+  list(with->ctes, [&](const Cte& c) { print(c); });
+  out_ += ' ';
+}
+
 void Printer::print(const Insert& i) {
+  with_clause(i.with);
   switch (i.verb) {
     case InsertVerb::Insert: out_ += "INSERT "; break;
     case InsertVerb::InsertOrReplace: out_ += "INSERT OR REPLACE "; break;
@@ -24,6 +32,10 @@ void Printer::print(const Insert& i) {
   keyword_if(i.into_keyword, "INTO ");
   keyword_if(i.table_keyword, "TABLE ");
   object_name(i.table);
+  if (i.alias) {
+    out_ += " AS ";
+    ident(*i.alias);
+  }
   if (!i.partition.empty()) {
     out_ += " PARTITION (";
     exprs(i.partition);
@@ -33,8 +45,19 @@ void Printer::print(const Insert& i) {
     out_ += ' ';
     parenthesized_idents(i.columns);
   }
-  out_ += ' ';
-  query(*i.source);
+  if (!i.column_paths.empty()) {
+    out_ += " (";
+    exprs(i.column_paths);
+    out_ += ')';
+  }
+  keyword_if(i.overriding == InsertOverriding::System, " OVERRIDING SYSTEM VALUE");
+  keyword_if(i.overriding == InsertOverriding::User, " OVERRIDING USER VALUE");
+  if (i.default_values) {
+    out_ += " DEFAULT VALUES";
+  } else {
+    out_ += ' ';
+    query(*i.source);
+  }
   if (i.on_conflict) print(*i.on_conflict);
   if (!i.on_duplicate_update.empty()) {
     out_ += " ON DUPLICATE KEY UPDATE ";
@@ -46,8 +69,13 @@ void Printer::print(const Insert& i) {
 void Printer::print(const OnConflict& c) {
   out_ += " ON CONFLICT";
   if (!c.columns.empty()) {
-    out_ += ' ';
-    parenthesized_idents(c.columns);
+    out_ += " (";
+    exprs(c.columns);
+    out_ += ')';
+  }
+  if (c.index_predicate) {
+    out_ += " WHERE ";
+    expr(*c.index_predicate);
   }
   if (c.constraint) {
     out_ += " ON CONSTRAINT ";
@@ -67,7 +95,10 @@ void Printer::print(const OnConflict& c) {
 
 void Printer::assignments(const std::vector<Assignment>& items) {
   list(items, [&](const Assignment& a) {
-    dotted(a.target);
+    if (a.target_expr)
+      expr(*a.target_expr);
+    else
+      dotted(a.target);
     out_ += " = ";
     expr(a.value);
   });
@@ -79,8 +110,20 @@ void Printer::returning(const std::vector<SelectItem>& items) {
   list(items, [&](const SelectItem& item) { print(item); });
 }
 
+void Printer::dml_where(const Box<Expr>& selection, const std::optional<Ident>& current_of) {
+  if (current_of) {
+    out_ += " WHERE CURRENT OF ";
+    ident(*current_of);
+  } else if (selection) {
+    out_ += " WHERE ";
+    expr(*selection);
+  }
+}
+
 void Printer::print(const Update& u) {
+  with_clause(u.with);
   out_ += "UPDATE ";
+  keyword_if(u.only, "ONLY ");
   print(u.table);
   out_ += " SET ";
   assignments(u.assignments);
@@ -88,29 +131,25 @@ void Printer::print(const Update& u) {
     out_ += " FROM ";
     list(u.from, [&](const TableWithJoins& t) { print(t); });
   }
-  if (u.selection) {
-    out_ += " WHERE ";
-    expr(*u.selection);
-  }
+  dml_where(u.selection, u.current_of);
   returning(u.returning);
 }
 
 void Printer::print(const Delete& d) {
+  with_clause(d.with);
   out_ += "DELETE ";
   if (!d.tables.empty()) {
     list(d.tables, [&](const ObjectName& n) { object_name(n); });
     out_ += ' ';
   }
   keyword_if(d.from_keyword, "FROM ");
+  keyword_if(d.only, "ONLY ");
   list(d.from, [&](const TableWithJoins& t) { print(t); });
   if (!d.using_.empty()) {
     out_ += " USING ";
     list(d.using_, [&](const TableWithJoins& t) { print(t); });
   }
-  if (d.selection) {
-    out_ += " WHERE ";
-    expr(*d.selection);
-  }
+  dml_where(d.selection, d.current_of);
   if (!d.order_by.empty()) {
     out_ += " ORDER BY ";
     order_by_list(d.order_by);
@@ -128,15 +167,26 @@ void Printer::print(const CreateTable& c) {
   keyword_if(c.temporary == Temporary::Temp, "TEMP ");
   keyword_if(c.temporary == Temporary::Temporary, "TEMPORARY ");
   keyword_if(c.transient, "TRANSIENT ");
+  keyword_if(c.unlogged, "UNLOGGED ");
   out_ += "TABLE ";
   keyword_if(c.if_not_exists, "IF NOT EXISTS ");
   object_name(c.name);
-  if (!c.columns.empty() || !c.constraints.empty()) {
-    out_ += " (";
-    list(c.columns, [&](const ColumnDef& d) { print(d); });
-    if (!c.columns.empty() && !c.constraints.empty()) out_ += ", ";
-    list(c.constraints, [&](const TableConstraint& t) { print(t); });
-    out_ += ')';
+  if (c.of_type) {
+    out_ += " OF ";
+    object_name(*c.of_type);
+  }
+  if (c.partition_of) {
+    out_ += " PARTITION OF ";
+    object_name(*c.partition_of);
+  }
+  if (!c.column_names.empty()) {
+    out_ += ' ';
+    parenthesized_idents(c.column_names);
+  }
+  table_elements(c);
+  if (c.partition_bound) {
+    out_ += ' ';
+    print(*c.partition_bound);
   }
   // ENGINE = MergeTree, ORDER BY x: each option with or without its '=', as
   // written.
@@ -146,16 +196,21 @@ void Printer::print(const CreateTable& c) {
     out_ += o.equals ? " = " : " ";
     expr(o.value);
   }
+  postgres_table_clauses(c);
   if (c.query) {
     out_ += " AS ";
     query(*c.query);
   }
+  if (c.with_data) out_ += *c.with_data ? " WITH DATA" : " WITH NO DATA";
 }
 
 void Printer::print(const ColumnDef& c) {
   ident(c.name);
-  out_ += ' ';
-  data_type(c.type);
+  if (!c.untyped) {
+    out_ += ' ';
+    data_type(c.type);
+  }
+  keyword_if(c.with_options, " WITH OPTIONS");
   for (const ColumnOption& o : c.options) {
     out_ += ' ';
     print(o);
@@ -172,8 +227,14 @@ void Printer::print(const ColumnOption& o) {
       expr(*o.expr);
       break;
     case ColumnOptionKind::PrimaryKey: out_ += "PRIMARY KEY"; break;
-    case ColumnOptionKind::Unique: out_ += "UNIQUE"; break;
-    case ColumnOptionKind::References: references(o.foreign_table, o.referred_columns); break;
+    case ColumnOptionKind::Unique:
+      out_ += "UNIQUE";
+      nulls_distinct(o.nulls_distinct);
+      break;
+    case ColumnOptionKind::References:
+      references(o.foreign_table, o.referred_columns);
+      print(o.actions);
+      break;
     case ColumnOptionKind::Check:
       out_ += "CHECK (";
       expr(*o.expr);
@@ -191,27 +252,100 @@ void Printer::print(const ColumnOption& o) {
       out_ += "IDENTITY";
       if (o.expr) expr(*o.expr);
       break;
+    case ColumnOptionKind::GeneratedIdentity:
+      out_ +=
+          o.generated_always ? "GENERATED ALWAYS AS IDENTITY" : "GENERATED BY DEFAULT AS IDENTITY";
+      sequence_options(o.sequence_options);
+      break;
+    case ColumnOptionKind::Generated:
+      out_ += o.generated_always ? "GENERATED ALWAYS AS (" : "GENERATED BY DEFAULT AS (";
+      expr(*o.expr);
+      out_ += ')';
+      keyword_if(o.storage == GeneratedStorage::Stored, " STORED");
+      keyword_if(o.storage == GeneratedStorage::Virtual, " VIRTUAL");
+      break;
+    case ColumnOptionKind::Collate:
+      out_ += "COLLATE ";
+      object_name(o.setting);
+      break;
+    case ColumnOptionKind::Compression:
+      out_ += "COMPRESSION ";
+      object_name(o.setting);
+      break;
+    case ColumnOptionKind::Storage:
+      out_ += "STORAGE ";
+      object_name(o.setting);
+      break;
   }
+  print(o.attributes);
 }
 
 void Printer::print(const TableConstraint& c) {
   constraint_name(c.name);
   switch (c.kind) {
-    case TableConstraintKind::PrimaryKey: out_ += "PRIMARY KEY ("; break;
-    case TableConstraintKind::Unique: out_ += "UNIQUE ("; break;
-    case TableConstraintKind::ForeignKey: out_ += "FOREIGN KEY ("; break;
+    case TableConstraintKind::PrimaryKey:
+      out_ += "PRIMARY KEY";
+      key_columns(c);
+      break;
+    case TableConstraintKind::Unique:
+      out_ += "UNIQUE";
+      nulls_distinct(c.nulls_distinct);
+      key_columns(c);
+      break;
+    case TableConstraintKind::ForeignKey:
+      out_ += "FOREIGN KEY ";
+      key_column_list(c.columns, c.period ? "PERIOD " : "", "");
+      out_ += " REFERENCES ";
+      object_name(c.foreign_table);
+      if (!c.referred_columns.empty()) {
+        out_ += ' ';
+        key_column_list(c.referred_columns, c.period ? "PERIOD " : "", "");
+      }
+      print(c.actions);
+      break;
     case TableConstraintKind::Check:
       out_ += "CHECK (";
       expr(*c.check);
       out_ += ')';
-      return;
+      break;
+    case TableConstraintKind::Exclude: exclusion(c); break;
+    case TableConstraintKind::NotNull:
+      out_ += "NOT NULL ";
+      ident(c.columns.front());
+      break;
   }
-  idents(c.columns);
+  print(c.attributes);
+}
+
+// (a, b), or USING INDEX name, after PRIMARY KEY or UNIQUE.
+void Printer::key_columns(const TableConstraint& c) {
+  if (c.using_index) {
+    out_ += " USING INDEX ";
+    ident(*c.using_index);
+    return;
+  }
+  out_ += ' ';
+  key_column_list(c.columns, "", c.without_overlaps ? " WITHOUT OVERLAPS" : "");
+  include_columns(c.include);
+}
+
+void Printer::include_columns(const std::vector<Ident>& columns) {
+  if (columns.empty()) return;
+  out_ += " INCLUDE ";
+  parenthesized_idents(columns);
+}
+
+// (a, b) with a temporal key's mark before or after the last column.
+void Printer::key_column_list(const std::vector<Ident>& columns, std::string_view before_last,
+                              std::string_view after_last) {
+  out_ += '(';
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (i > 0) out_ += ", ";
+    if (i + 1 == columns.size()) out_ += before_last;
+    ident(columns[i]);
+  }
+  out_ += after_last;
   out_ += ')';
-  if (c.kind == TableConstraintKind::ForeignKey) {
-    out_ += ' ';
-    references(c.foreign_table, c.referred_columns);
-  }
 }
 
 void Printer::constraint_name(const std::optional<Ident>& name) {
@@ -262,6 +396,16 @@ void Printer::print(const Drop& d) {
 void Printer::print(const Explain& e) {
   out_ += "EXPLAIN ";
   keyword_if(e.query_plan, "QUERY PLAN ");
+  if (!e.options.empty()) {
+    out_ += '(';
+    list(e.options, [&](const ExplainOption& o) {
+      ident(o.name);
+      if (!o.value) return;
+      out_ += ' ';
+      expr(*o.value);
+    });
+    out_ += ") ";
+  }
   keyword_if(e.analyze, "ANALYZE ");
   keyword_if(e.verbose, "VERBOSE ");
   // EXPLAIN EXPLAIN ... nests statements, which have no stack check of

@@ -306,7 +306,13 @@ class Walker {
   bool walk(Node<Query>& q) { return query(q); }
   bool assignments(Node<std::vector<Assignment>>& list) {
     for (auto& a : list)
-      if (!expr(a.value)) return false;
+      if (!opt(a.target_expr) || !expr(a.value)) return false;
+    return true;
+  }
+  bool with(Node<std::optional<With>>& w) {
+    if (w)
+      for (auto& cte : w->ctes)
+        if (!query(*cte.query)) return false;
     return true;
   }
   bool returning(Node<std::vector<SelectItem>>& items) {
@@ -316,23 +322,25 @@ class Walker {
   }
 
   bool walk(Node<Insert>& i) {
-    if (!exprs(i.partition) || !query(*i.source)) return false;
+    if (!with(i.with) || !exprs(i.partition) || !exprs(i.column_paths) ||
+        (i.source && !query(*i.source)))
+      return false;
     if (i.on_conflict &&
-        (!assignments(i.on_conflict->assignments) || !opt(i.on_conflict->selection)))
+        (!exprs(i.on_conflict->columns) || !opt(i.on_conflict->index_predicate) ||
+         !assignments(i.on_conflict->assignments) || !opt(i.on_conflict->selection)))
       return false;
     return assignments(i.on_duplicate_update) && returning(i.returning);
   }
 
   bool walk(Node<Update>& u) {
-    if (!table_with_joins(u.table)) return false;
-    for (auto& a : u.assignments)
-      if (!expr(a.value)) return false;
+    if (!with(u.with) || !table_with_joins(u.table) || !assignments(u.assignments)) return false;
     for (auto& item : u.from)
       if (!table_with_joins(item)) return false;
     return opt(u.selection) && returning(u.returning);
   }
 
   bool walk(Node<Delete>& d) {
+    if (!with(d.with)) return false;
     for (auto& item : d.from)
       if (!table_with_joins(item)) return false;
     for (auto& item : d.using_)
@@ -340,19 +348,66 @@ class Walker {
     return opt(d.selection) && order_by(d.order_by) && opt(d.limit) && returning(d.returning);
   }
 
+  bool column_def(Node<ColumnDef>& column) {
+    for (auto& option : column.options) {
+      if (!opt(option.expr)) return false;
+      for (auto& sequence_option : option.sequence_options)
+        if (!opt(sequence_option.value)) return false;
+    }
+    return true;
+  }
+  bool table_constraint(Node<TableConstraint>& constraint) {
+    for (auto& element : constraint.elements)
+      if (!expr(element.expr)) return false;
+    return opt(constraint.check);
+  }
+  bool storage_parameters(Node<std::vector<StorageParameter>>& parameters) {
+    for (auto& parameter : parameters)
+      if (!opt(parameter.value)) return false;
+    return true;
+  }
+  bool partition_bound(Node<PartitionBound>& bound) {
+    return exprs(bound.values) && exprs(bound.upper) && opt(bound.modulus) && opt(bound.remainder);
+  }
+
   bool walk(Node<CreateTable>& c) {
     for (auto& column : c.columns)
-      for (auto& option : column.options)
-        if (!opt(option.expr)) return false;
+      if (!column_def(column)) return false;
     for (auto& constraint : c.constraints)
-      if (!opt(constraint.check)) return false;
+      if (!table_constraint(constraint)) return false;
     for (auto& option : c.options)
       if (!expr(option.value)) return false;
+    if (c.partition_bound && !partition_bound(*c.partition_bound)) return false;
+    if (c.partition_by && !exprs(c.partition_by->keys)) return false;
+    if (!storage_parameters(c.storage_parameters)) return false;
     return !c.query || query(*c.query);
   }
 
   bool walk(Node<CreateView>& v) { return query(*v.query); }
-  bool walk(Node<Explain>& e) { return statement(*e.statement); }
+  bool walk(Node<Explain>& e) {
+    for (auto& option : e.options)
+      if (!opt(option.value)) return false;
+    return statement(*e.statement);
+  }
+
+  bool walk(Node<AlterTable>& a) {
+    for (auto& action : a.actions)
+      if (!std::visit([&](auto& node) { return alter_action(node); }, action)) return false;
+    return !a.query || query(*a.query);
+  }
+  bool alter_action(Node<AddColumn>& a) { return column_def(a.column); }
+  bool alter_action(Node<AlterColumn>& a) {
+    for (auto& option : a.sequence_options)
+      if (!opt(option.value)) return false;
+    return opt(a.expr) && storage_parameters(a.parameters);
+  }
+  bool alter_action(Node<AddConstraint>& a) { return table_constraint(a.constraint); }
+  bool alter_action(Node<SetStorageParameters>& s) { return storage_parameters(s.parameters); }
+  bool alter_action(Node<AttachPartition>& a) { return !a.bound || partition_bound(*a.bound); }
+  template <class Action>
+  bool alter_action(Action&) {  // the other actions hold names only
+    return true;
+  }
 
   // --- DDL -------------------------------------------------------------------
   bool statements(Node<std::vector<Box<Statement>>>& list) {

@@ -1,4 +1,5 @@
-// Statement nodes: the query, INSERT, UPDATE, DELETE, CREATE, DROP and EXPLAIN.
+// Statement nodes: the query, INSERT, UPDATE, DELETE, CREATE, DROP, EXPLAIN
+// and ALTER.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "kivsql/alter_table.h"
 #include "kivsql/create_function.h"
 #include "kivsql/create_index.h"
 #include "kivsql/create_schema.h"
@@ -14,25 +16,31 @@
 #include "kivsql/create_type.h"
 #include "kivsql/drop.h"
 #include "kivsql/query.h"
+#include "kivsql/table_element.h"
 #include "kivsql/truncate.h"
 
 namespace kivsql {
 
 struct Statement;
 
-// target = value
+// target = value. PostgreSQL also sets part of a column, e[1] = v or
+// f[1].g = v, and several columns at once, (a, b) = (1, 2),
+// (a, b) = ROW(1, 2) or (a, b) = (SELECT ...): such a target is kept as the
+// expression it reads as, a Subscript or FieldAccess, or a Tuple of columns.
 struct Assignment {
-  std::vector<Ident> target;  // a, or t.a
+  std::vector<Ident> target;  // a, or t.a; empty when target_expr is set
   Expr value;
+  Box<Expr> target_expr;  // optional
   friend bool operator==(const Assignment&, const Assignment&) = default;
 };
 
 enum class ConflictAction : std::uint8_t { DoNothing, DoUpdate };
 
-// ON CONFLICT [(cols) | ON CONSTRAINT name] DO NOTHING
+// ON CONFLICT [(cols) [WHERE pred] | ON CONSTRAINT name] DO NOTHING
 // ON CONFLICT [...] DO UPDATE SET a = v, ... [WHERE cond]
 struct OnConflict {
-  std::vector<Ident> columns;
+  std::vector<Expr> columns;        // the unique index's columns or (expressions)
+  Box<Expr> index_predicate;        // (cols) WHERE pred: a partial index, optional
   std::optional<Ident> constraint;  // ON CONSTRAINT name
   ConflictAction action = ConflictAction::DoNothing;
   std::vector<Assignment> assignments;
@@ -49,7 +57,11 @@ enum class InsertVerb : std::uint8_t {
   Replace,          // MySQL / SQLite REPLACE
 };
 
-// INSERT {INTO | OVERWRITE} [TABLE] t [(cols)] {query | VALUES ...}
+// PostgreSQL's OVERRIDING {SYSTEM | USER} VALUE, for identity columns.
+enum class InsertOverriding : std::uint8_t { None, System, User };
+
+// [WITH ...] INSERT {INTO | OVERWRITE} [TABLE] t [AS alias] [(cols)]
+//   [OVERRIDING ... VALUE] {query | VALUES ... | DEFAULT VALUES}
 struct Insert {
   bool overwrite = false;      // Hive INSERT OVERWRITE
   bool table_keyword = false;  // INSERT INTO TABLE t
@@ -62,20 +74,32 @@ struct Insert {
   std::optional<OnConflict> on_conflict;
   std::vector<Assignment> on_duplicate_update;  // MySQL ON DUPLICATE KEY UPDATE
   std::vector<SelectItem> returning;            // RETURNING
+  std::optional<With> with;                     // WITH x AS (...) INSERT ...
+  std::optional<Ident> alias;                   // PostgreSQL INSERT INTO t AS alias
+  InsertOverriding overriding = InsertOverriding::None;
+  bool default_values = false;  // DEFAULT VALUES, with no source
+  // PostgreSQL (a, d.r, b[1:2]): when a column has a field or subscript, every
+  // column is here, as the expression reading it, and `columns` is empty.
+  std::vector<Expr> column_paths;
   friend bool operator==(const Insert&, const Insert&) = default;
 };
 
-// UPDATE t SET a = 1, ... [FROM ...] [WHERE ...]
+// [WITH ...] UPDATE [ONLY] t SET a = 1, ... [FROM ...]
+//   [WHERE {cond | CURRENT OF cursor}]
 struct Update {
   TableWithJoins table;
   std::vector<Assignment> assignments;
   std::vector<TableWithJoins> from;
   Box<Expr> selection;                // optional
   std::vector<SelectItem> returning;  // RETURNING
+  std::optional<With> with;
+  bool only = false;                // PostgreSQL UPDATE ONLY t: not its inheritors
+  std::optional<Ident> current_of;  // WHERE CURRENT OF cursor, instead of `selection`
   friend bool operator==(const Update&, const Update&) = default;
 };
 
-// DELETE [tables] [FROM] t [USING ...] [WHERE ...] [ORDER BY ...] [LIMIT n]
+// [WITH ...] DELETE [tables] [FROM] [ONLY] t [USING ...]
+//   [WHERE {cond | CURRENT OF cursor}] [ORDER BY ...] [LIMIT n]
 struct Delete {
   std::vector<ObjectName> tables;  // MSSQL / MySQL DELETE t FROM t JOIN u ...
   bool from_keyword = true;
@@ -85,49 +109,10 @@ struct Delete {
   std::vector<OrderByExpr> order_by;  // MySQL
   Box<Expr> limit;                    // MySQL, optional
   std::vector<SelectItem> returning;  // RETURNING
+  std::optional<With> with;
+  bool only = false;                // PostgreSQL DELETE FROM ONLY t
+  std::optional<Ident> current_of;  // WHERE CURRENT OF cursor, instead of `selection`
   friend bool operator==(const Delete&, const Delete&) = default;
-};
-
-enum class ColumnOptionKind : std::uint8_t {
-  Null,           // NULL
-  NotNull,        // NOT NULL
-  Default,        // DEFAULT expr
-  PrimaryKey,     // PRIMARY KEY
-  Unique,         // UNIQUE
-  References,     // REFERENCES t [(cols)]
-  Check,          // CHECK (expr)
-  AutoIncrement,  // AUTO_INCREMENT
-  Autoincrement,  // AUTOINCREMENT
-  Comment,        // COMMENT 'text'
-  Identity,       // MSSQL IDENTITY, or IDENTITY(seed, increment) with expr a Tuple
-};
-
-struct ColumnOption {
-  std::optional<Ident> constraint_name;  // CONSTRAINT name
-  ColumnOptionKind kind = ColumnOptionKind::Null;
-  Box<Expr> expr;  // Default, Check, Comment (a string literal)
-  ObjectName foreign_table;
-  std::vector<Ident> referred_columns;
-  friend bool operator==(const ColumnOption&, const ColumnOption&) = default;
-};
-
-struct ColumnDef {
-  Ident name;
-  DataType type;
-  std::vector<ColumnOption> options;
-  friend bool operator==(const ColumnDef&, const ColumnDef&) = default;
-};
-
-enum class TableConstraintKind : std::uint8_t { PrimaryKey, Unique, ForeignKey, Check };
-
-struct TableConstraint {
-  std::optional<Ident> name;  // CONSTRAINT name
-  TableConstraintKind kind = TableConstraintKind::PrimaryKey;
-  std::vector<Ident> columns;
-  ObjectName foreign_table;             // ForeignKey
-  std::vector<Ident> referred_columns;  // ForeignKey
-  Box<Expr> check;                      // Check
-  friend bool operator==(const TableConstraint&, const TableConstraint&) = default;
 };
 
 enum class Temporary : std::uint8_t { No, Temp, Temporary };
@@ -142,8 +127,37 @@ struct TableOption {
   friend bool operator==(const TableOption&, const TableOption&) = default;
 };
 
-// CREATE [OR REPLACE] [TEMP|TEMPORARY] TABLE [IF NOT EXISTS] name
-//   [(columns and constraints)] [AS query]
+enum class PartitionStrategy : std::uint8_t { Range, List, Hash };
+
+// PARTITION BY RANGE (a, (b + 1), lower(c))
+struct PartitionBy {
+  PartitionStrategy strategy = PartitionStrategy::Range;
+  std::vector<Expr> keys;  // column names, calls or (expressions)
+  friend bool operator==(const PartitionBy&, const PartitionBy&) = default;
+};
+
+// INCLUDING DEFAULTS, EXCLUDING ALL, ...: what LIKE copies, spelled upper case.
+struct TableLikeOption {
+  bool including = true;
+  std::string property;  // "DEFAULTS", "ALL", ...
+  friend bool operator==(const TableLikeOption&, const TableLikeOption&) = default;
+};
+
+// LIKE source [{INCLUDING | EXCLUDING} property ...] among a table's columns
+struct TableLike {
+  ObjectName source;
+  std::vector<TableLikeOption> options;
+  friend bool operator==(const TableLike&, const TableLike&) = default;
+};
+
+// What a temporary table does at the end of a transaction.
+enum class OnCommit : std::uint8_t { None, Drop, DeleteRows, PreserveRows };
+
+// CREATE [OR REPLACE] [TEMP|TEMPORARY|UNLOGGED] TABLE [IF NOT EXISTS] name
+//   [(columns, LIKE clauses and constraints)] [AS query]
+// and PostgreSQL's clauses: OF type, PARTITION OF parent {FOR VALUES ... |
+// DEFAULT}, INHERITS (...), PARTITION BY ..., USING method, WITH (...),
+// WITHOUT OIDS, ON COMMIT ..., TABLESPACE ts, AS query WITH [NO] DATA.
 struct CreateTable {
   bool or_replace = false;
   Temporary temporary = Temporary::No;
@@ -154,6 +168,21 @@ struct CreateTable {
   Box<Query> query;        // optional
   bool transient = false;  // Snowflake CREATE TRANSIENT TABLE
   std::vector<TableOption> options;
+  bool unlogged = false;
+  bool empty_element_list = false;  // CREATE TABLE t (): parentheses with nothing inside
+  std::vector<TableLike> likes;
+  std::optional<ObjectName> of_type;              // OF type
+  std::optional<ObjectName> partition_of;         // PARTITION OF parent
+  std::optional<PartitionBound> partition_bound;  // with partition_of
+  std::vector<ObjectName> inherits;
+  std::optional<PartitionBy> partition_by;
+  std::optional<Ident> access_method;                // USING heap
+  std::vector<StorageParameter> storage_parameters;  // WITH (fillfactor = 70)
+  bool without_oids = false;
+  OnCommit on_commit = OnCommit::None;
+  std::optional<Ident> tablespace;
+  std::optional<bool> with_data;    // AS query WITH DATA (true) or WITH NO DATA (false)
+  std::vector<Ident> column_names;  // CREATE TABLE t (a, b) AS query: names without types
   friend bool operator==(const CreateTable&, const CreateTable&) = default;
 };
 
@@ -170,19 +199,28 @@ struct CreateView {
   friend bool operator==(const CreateView&, const CreateView&) = default;
 };
 
-// EXPLAIN [ANALYZE] [VERBOSE] statement
+// One of PostgreSQL's EXPLAIN (name [value], ...) options: COSTS OFF, ANALYZE,
+// FORMAT JSON.
+struct ExplainOption {
+  Ident name;
+  Box<Expr> value;  // optional; ON and OFF are names
+  friend bool operator==(const ExplainOption&, const ExplainOption&) = default;
+};
+
+// EXPLAIN [(option, ...)] [ANALYZE] [VERBOSE] statement
 struct Explain {
   bool analyze = false;
   bool verbose = false;
   Box<Statement> statement;
-  bool query_plan = false;  // SQLite EXPLAIN QUERY PLAN
+  bool query_plan = false;             // SQLite EXPLAIN QUERY PLAN
+  std::vector<ExplainOption> options;  // PostgreSQL EXPLAIN (COSTS OFF, ...)
   friend bool operator==(const Explain&, const Explain&) = default;
 };
 
 using StatementNode =
     std::variant<Query, Insert, Update, Delete, CreateTable, CreateView, Drop, Explain, CreateIndex,
                  CreateFunction, CreateSchema, CreateDatabase, CreateSequence, CreateType,
-                 CreateDomain, Truncate>;
+                 CreateDomain, Truncate, AlterTable>;
 
 struct Statement : VariantAccess<Statement> {
   StatementNode node;
