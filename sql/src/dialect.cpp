@@ -40,6 +40,7 @@ constexpr Dialect make_dialect(DialectId id, std::string_view name) {
       .at_placeholders = in({MySql, Sqlite, BigQuery, MsSql}),
       .postgres_operators = in({Generic, PostgreSql, DuckDb, Redshift}),
       .double_slash_operator = in({DuckDb}),
+      .free_form_operators = in({PostgreSql, DuckDb}),
       .caret_is_exponent = in({PostgreSql, DuckDb, Redshift}),
       .named_arg_assign = in({PostgreSql, DuckDb}),
       .double_colon_cast = in({Generic, PostgreSql, Snowflake, DuckDb, Redshift, Spark, Databricks, ClickHouse}),
@@ -75,6 +76,7 @@ constexpr Dialect make_dialect(DialectId id, std::string_view name) {
       .timestamp_as_of = in({Spark, Databricks}),
       .for_system_time_as_of = in({BigQuery, MsSql}),
       .at_before_time_travel = in({Snowflake}),
+      .any_type_literals = in({Generic, PostgreSql, DuckDb}),
   };
   // clang-format on
 }

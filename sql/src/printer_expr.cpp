@@ -44,7 +44,8 @@ bool needs_parens_before_double_colon(const Expr& e) {
            e.is<Subquery>() || e.is<Array>() || e.is<Subscript>() || e.is<FieldAccess>() ||
            e.is<Tuple>() || e.is<Extract>() || e.is<Substring>() || e.is<Trim>() ||
            e.is<Position>() || e.is<Interval>() || e.is<Grouping>() || e.is<JsonAccess>() ||
-           e.is<MapLiteral>() || e.is<Collate>() || e.is<AtTimeZone>());
+           e.is<MapLiteral>() || e.is<Collate>() || e.is<AtTimeZone>() || e.is<Overlay>() ||
+           e.is<QualifiedWildcard>());
 }
 
 }  // namespace
@@ -174,11 +175,26 @@ void Printer::print(const UnaryOp& u) {
   if (u.op == UnaryOperator::Not || u.op == UnaryOperator::Prior) out_ += ' ';
   const std::size_t operand_start = out_.size();
   expr(*u.expr);
-  // "--x" would start a comment: print "- -x" instead, which reads back as
-  // the same two minus signs (parentheses would read back as a Nested node).
-  if (u.op == UnaryOperator::Minus && operand_start < out_.size() && out_[operand_start] == '-') {
+  // "--x" would start a comment, and where operators are free-form "-@ x"
+  // or "~-x" would read as one operator: a blank keeps the two apart
+  // (parentheses would read back as a Nested node). "-+x" and "+-x" need
+  // none: an operator of + and - alone never ends in either.
+  if (u.op == UnaryOperator::Not || u.op == UnaryOperator::Prior || operand_start == out_.size())
+    return;
+  const char first = out_[operand_start];
+  const bool sign = u.op == UnaryOperator::Minus || u.op == UnaryOperator::Plus;
+  if (first == '-' ? u.op != UnaryOperator::Plus
+                   : std::string_view("~!@#^&|`?%*/<>=").find(first) != std::string_view::npos ||
+                         (first == '+' && !sign))
     out_.insert(operand_start, 1, ' ');
-  }
+}
+
+// @ x, OPERATOR(pg_catalog.-) x: always a blank between, so that the
+// operator and the operand's first character never read as one operator.
+void Printer::print(const CustomUnaryOp& u) {
+  out_ += u.op;
+  out_ += ' ';
+  expr(*u.expr);
 }
 
 // Operands print bare: the parser gave the tree its shape by precedence, and
@@ -364,14 +380,33 @@ void Printer::print(const Substring& s) {
   out_ += "SUBSTRING(";
   expr(*s.expr);
   if (s.from) {
-    out_ += s.commas ? ", " : " FROM ";
+    out_ += s.commas ? ", " : s.similar ? " SIMILAR " : " FROM ";
     expr(*s.from);
   }
   if (s.length) {
-    out_ += s.commas ? ", " : " FOR ";
+    out_ += s.commas ? ", " : s.similar ? " ESCAPE " : " FOR ";
     expr(*s.length);
   }
   out_ += ')';
+}
+
+void Printer::print(const Overlay& o) {
+  out_ += "OVERLAY(";
+  expr(*o.expr);
+  out_ += " PLACING ";
+  expr(*o.placing);
+  out_ += " FROM ";
+  expr(*o.from);
+  if (o.length) {
+    out_ += " FOR ";
+    expr(*o.length);
+  }
+  out_ += ')';
+}
+
+void Printer::print(const QualifiedWildcard& w) {
+  object_name(w.qualifier);
+  out_ += ".*";
 }
 
 void Printer::print(const Trim& t) {

@@ -195,6 +195,7 @@ std::string_view spelling(TokenKind kind) {
     case TokenKind::String: return "string";
     case TokenKind::Placeholder: return "placeholder";
     case TokenKind::Unknown: return "character";
+    case TokenKind::Operator: return "operator";
 #define KIVSQL_PUNCTUATION_SPELLING(name, text) \
   case TokenKind::name: return text;
       KIVSQL_PUNCTUATION(KIVSQL_PUNCTUATION_SPELLING)

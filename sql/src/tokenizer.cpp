@@ -8,6 +8,8 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <string_view>
+#include <utility>
 
 namespace kivsql {
 namespace {
@@ -20,6 +22,7 @@ enum CharClass : std::uint8_t {
   kDigit = 1 << 3,      // 0-9
   kHexDigit = 1 << 4,   // 0-9 a-f A-F
   kTagPart = 1 << 5,    // what may follow the first character of a dollar-quote tag
+  kOperator = 1 << 6,   // what PostgreSQL builds operators from: + - * / < > = ~ ! @ # % ^ & | ` ?
 };
 
 constexpr std::array<std::uint8_t, 256> kClasses = [] {
@@ -34,12 +37,30 @@ constexpr std::array<std::uint8_t, 256> kClasses = [] {
     if (c == '$') classes[c] |= kWordPart;
     if ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')) classes[c] |= kHexDigit;
   }
+  for (char c : std::string_view("+-*/<>=~!@#%^&|`?"))
+    classes[static_cast<unsigned char>(c)] |= kOperator;
   return classes;
 }();
 
 inline bool has(char c, CharClass cls) { return kClasses[static_cast<unsigned char>(c)] & cls; }
 
 inline char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The kind of a fixed operator spelled `text`, for a run of operator
+// characters: "<=" is LtEq. Nullopt when no kind is spelled so.
+std::optional<TokenKind> fixed_operator_kind(std::string_view text, const Dialect& dialect) {
+  static constexpr std::pair<std::string_view, TokenKind> kSpellings[] = {
+#define KIVSQL_PUNCTUATION_PAIR(name, spelling) {spelling, TokenKind::name},
+      KIVSQL_PUNCTUATION(KIVSQL_PUNCTUATION_PAIR)
+#undef KIVSQL_PUNCTUATION_PAIR
+  };
+  for (const auto& [spelling, kind] : kSpellings) {
+    if (spelling != text) continue;
+    if (kind == TokenKind::DoubleSlash && !dialect.double_slash_operator) return std::nullopt;
+    return kind;
+  }
+  return std::nullopt;
+}
 
 std::string_view error_title(TokenizeErrorKind kind) {
   switch (kind) {
@@ -135,6 +156,7 @@ class Lexer {
 
   bool lex_one() {
     const char c = *p_;
+    if (dialect_.free_form_operators && has(c, kOperator) && lex_operator_run()) return true;
     switch (c) {
       case ' ':
       case '\t':
@@ -654,6 +676,43 @@ class Lexer {
         emit(TokenKind::Unknown, 1);
         return;
     }
+  }
+
+  // PostgreSQL reads a run of operator characters as one operator: ~<=~,
+  // <->, |/. Runs of one character, and those that start a comment, are left
+  // to the other rules; returns whether a token was emitted.
+  bool lex_operator_run() {
+    const std::size_t length = operator_run_length();
+    if (length < 2) return false;
+    const std::string_view text(p_, length);
+    emit(fixed_operator_kind(text, dialect_).value_or(TokenKind::Operator), length);
+    return true;
+  }
+
+  // The length of the operator at p_, as PostgreSQL's lexer takes it: the
+  // run stops before "--" or "/*", and a trailing + or - goes to the next
+  // token (so a*-1 is a * -1), unless the operator holds a character no
+  // SQL-standard operator uses. Unlike PostgreSQL, ? is also a placeholder.
+  std::size_t operator_run_length() const {
+    std::size_t n = 0;
+    while (p_ + n < end_ && has(p_[n], kOperator)) {
+      if (p_ + n + 1 < end_ &&
+          ((p_[n] == '-' && p_[n + 1] == '-') || (p_[n] == '/' && p_[n + 1] == '*')))
+        break;
+      ++n;
+    }
+    // A trailing ? is a placeholder (a = ?, -?), except in @?.
+    if (n > 1 && p_[n - 1] == '?' && !(n == 2 && p_[0] == '@')) {
+      do --n;
+      while (n > 1 && p_[n - 1] == '?');
+    }
+    auto plus_or_minus = [](char c) { return c == '+' || c == '-'; };
+    if (n > 1 && plus_or_minus(p_[n - 1]) &&
+        std::string_view(p_, n - 1).find_first_of("~!@#^&|`?%") == std::string_view::npos) {
+      do --n;
+      while (n > 1 && plus_or_minus(p_[n - 1]));
+    }
+    return n;
   }
 
   // ~ ~* ~~ ~~*, optionally after a leading "!" (skip = 1).

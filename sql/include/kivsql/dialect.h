@@ -58,6 +58,7 @@ struct Dialect {
   bool at_placeholders;           // @name and @@name
   bool postgres_operators;        // #> #>> #- @> <@ @? @@ ?| ?& ~* !~ !~* ~~ ~~* !~~ !~~*
   bool double_slash_operator;     // // (integer division)
+  bool free_form_operators;       // a run of operator characters is one operator: ~<=~, |/
 
   // --- Syntax rules, read by the parser -------------------------------------
   bool caret_is_exponent;        // ^ is exponentiation (else bitwise xor)
@@ -95,6 +96,7 @@ struct Dialect {
   bool timestamp_as_of;          // t TIMESTAMP AS OF x, t VERSION AS OF n
   bool for_system_time_as_of;    // t FOR SYSTEM_TIME AS OF x
   bool at_before_time_travel;    // t AT(TIMESTAMP => x), t BEFORE(STATEMENT => id)
+  bool any_type_literals;        // type 'text' for any type name: int4 '1', point '(1,2)'
 };
 
 // The dialect of an id.

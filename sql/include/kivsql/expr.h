@@ -251,12 +251,15 @@ struct Extract {
   friend bool operator==(const Extract&, const Extract&) = default;
 };
 
-// SUBSTRING(x FROM a FOR b), or SUBSTRING(x, a, b) when `commas`.
+// SUBSTRING(x FROM a FOR b), or SUBSTRING(x, a, b) when `commas`, or
+// SUBSTRING(x SIMILAR pattern ESCAPE e) when `similar`: then `from` holds the
+// pattern and `length` the escape.
 struct Substring {
   Box<Expr> expr;
   Box<Expr> from;    // optional
   Box<Expr> length;  // optional
   bool commas = false;
+  bool similar = false;
   friend bool operator==(const Substring&, const Substring&) = default;
 };
 
@@ -357,13 +360,37 @@ struct MapLiteral {
   friend bool operator==(const MapLiteral&, const MapLiteral&) = default;
 };
 
+// A prefix operator known by its text: PostgreSQL's @ x, |/ x, # x, and
+// OPERATOR(pg_catalog.-) x.
+struct CustomUnaryOp {
+  std::string op;
+  Box<Expr> expr;
+  friend bool operator==(const CustomUnaryOp&, const CustomUnaryOp&) = default;
+};
+
+// OVERLAY(x PLACING y FROM start [FOR length])
+struct Overlay {
+  Box<Expr> expr;
+  Box<Expr> placing;
+  Box<Expr> from;
+  Box<Expr> length;  // optional
+  friend bool operator==(const Overlay&, const Overlay&) = default;
+};
+
+// t.* inside an expression, for the whole row: (t.*)::text, ROW(t.*) = x.
+struct QualifiedWildcard {
+  ObjectName qualifier;
+  friend bool operator==(const QualifiedWildcard&, const QualifiedWildcard&) = default;
+};
+
 // The alternatives of Expr. Leaves come first: kLeafKinds counts them.
 using ExprNode =
     std::variant<Ident, CompoundIdentifier, Value, TypedString,  // leaves
                  Nested, UnaryOp, BinaryOp, IsCheck, IsDistinctFrom, InList, InSubquery, InUnnest,
                  Between, Like, QuantifiedComparison, Exists, Subquery, Function, Case, Cast,
                  Interval, Extract, Substring, Trim, Position, AtTimeZone, Collate, Array,
-                 Subscript, FieldAccess, Tuple, Grouping, Lambda, JsonAccess, MapLiteral>;
+                 Subscript, FieldAccess, Tuple, Grouping, Lambda, JsonAccess, MapLiteral,
+                 CustomUnaryOp, Overlay, QualifiedWildcard>;
 
 inline constexpr std::size_t kLeafExprKinds = 4;
 

@@ -40,6 +40,7 @@ enum class TokenKind : std::uint8_t {
   String,        // a string literal of any form
   Placeholder,   // ?, ?1, $1, :name, :1, @name, @@name
   Unknown,       // one character that starts no token (a lone $ or \, a control character)
+  Operator,      // an operator of PostgreSQL's free form with no kind of its own: ~<=~, <->, |/
 #define KIVSQL_PUNCTUATION_ENUMERATOR(name, spelling) name,
   KIVSQL_PUNCTUATION(KIVSQL_PUNCTUATION_ENUMERATOR)
 #undef KIVSQL_PUNCTUATION_ENUMERATOR
