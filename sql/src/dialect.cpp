@@ -41,6 +41,7 @@ constexpr Dialect make_dialect(DialectId id, std::string_view name) {
       .postgres_operators = in({Generic, PostgreSql, DuckDb, Redshift}),
       .double_slash_operator = in({DuckDb}),
       .free_form_operators = in({PostgreSql, DuckDb}),
+      .unicode_strings = in({Generic, PostgreSql, DuckDb}),
       .caret_is_exponent = in({PostgreSql, DuckDb, Redshift}),
       .named_arg_assign = in({PostgreSql, DuckDb}),
       .double_colon_cast = in({Generic, PostgreSql, Snowflake, DuckDb, Redshift, Spark, Databricks, ClickHouse}),

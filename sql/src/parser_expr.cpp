@@ -197,6 +197,12 @@ Expr Parser::parse_infix(Expr left, int precedence) {
                       std::string(t.source)};
     }
     case TokenKind::Period: {
+      // (x).*: every field of a composite value.
+      if (accept(TokenKind::Star)) {
+        QualifiedWildcard all;
+        all.expr = std::move(left);
+        return all;
+      }
       if (!at(TokenKind::Word)) fail_expected("a field name after '.'");
       FieldAccess access{std::move(left), parse_ident()};
       return access;
@@ -366,7 +372,10 @@ Expr Parser::parse_prefix() {
   const Token& t = peek();
   switch (t.kind) {
     case TokenKind::Number: advance(); return make_number_value(t.source);
-    case TokenKind::String: advance(); return parse_string_value(t);
+    case TokenKind::String:
+      advance();
+      skip_unicode_escape_clause(t);
+      return parse_string_value(t);
     case TokenKind::Placeholder: {
       advance();
       Value v;
@@ -386,7 +395,9 @@ Expr Parser::parse_prefix() {
     }
     case TokenKind::Operator:
     case TokenKind::At:
+    case TokenKind::AtAt:
     case TokenKind::Hash:
+    case TokenKind::QuestionPipe:
       if (!dialect_.free_form_operators) fail_expected("an expression");
       advance();
       return parse_custom_prefix(std::string(t.source));
@@ -546,8 +557,18 @@ Expr Parser::parse_typed_string() {
   TypedString typed;
   typed.type = parse_data_type();
   if (!at(TokenKind::String)) fail_expected("a string after the type name");
-  typed.value = parse_string_value(advance());
+  const Token& text = advance();
+  skip_unicode_escape_clause(text);
+  typed.value = parse_string_value(text);
   return typed;
+}
+
+// The UESCAPE 'c' after a U&'...' string: the tokenizer has read the
+// string's escapes with it, and the string prints with the default escape.
+void Parser::skip_unicode_escape_clause(const Token& string) {
+  if (string.string_prefix == StringPrefix::Unicode && at_word("UESCAPE") &&
+      at(TokenKind::String, 1))
+    pos_ += 2;
 }
 
 Expr Parser::parse_word_prefix() {
@@ -706,7 +727,7 @@ Expr Parser::parse_name_expression() {
   // t.* as a value, the whole row: (t.*)::text.
   if (at(TokenKind::Period) && at(TokenKind::Star, 1)) {
     pos_ += 2;
-    return QualifiedWildcard{ObjectName{std::move(parts)}};
+    return QualifiedWildcard{ObjectName{std::move(parts)}, {}};
   }
   if (parts.size() == 1) return std::move(parts.front());
   return CompoundIdentifier{std::move(parts)};

@@ -141,6 +141,7 @@ class Parser {
   bool at_typed_string() const;
   static bool names_a_type(const Expr& e);
   Expr parse_typed_string();
+  void skip_unicode_escape_clause(const Token& string);
   Expr parse_custom_prefix(std::string op);
   std::string parse_qualified_operator();
 

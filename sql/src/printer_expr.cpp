@@ -107,6 +107,13 @@ void Printer::string_literal(const Value& v) {
   const bool raw = v.prefix == StringPrefix::Raw || v.prefix == StringPrefix::RawBinary;
   if (raw) {
     out_ += v.text;
+  } else if (v.prefix == StringPrefix::Unicode) {
+    // U&'...' holds its characters as they are; only its escape character
+    // (the default, a backslash) and the quote are doubled.
+    for (const char c : v.text) {
+      if (c == '\\' || c == '\'') out_ += c;
+      out_ += c;
+    }
   } else {
     for (std::size_t i = 0; i < v.text.size(); ++i) {
       const char next = i + 1 < v.text.size() ? v.text[i + 1] : '\0';
@@ -126,6 +133,7 @@ void Printer::string_prefix(StringPrefix prefix) {
     case StringPrefix::Raw: out_ += 'R'; return;
     case StringPrefix::RawBinary: out_ += "RB"; return;
     case StringPrefix::Q: out_ += 'Q'; return;
+    case StringPrefix::Unicode: out_ += "U&"; return;
   }
 }
 
@@ -405,7 +413,10 @@ void Printer::print(const Overlay& o) {
 }
 
 void Printer::print(const QualifiedWildcard& w) {
-  object_name(w.qualifier);
+  if (w.expr)
+    expr(*w.expr);
+  else
+    object_name(w.qualifier);
   out_ += ".*";
 }
 

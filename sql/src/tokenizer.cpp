@@ -3,6 +3,7 @@
 #include "kivsql/tokenizer.h"
 
 #include "significant_tokens.h"
+#include "unicode_escapes.h"
 
 #include <array>
 #include <cstring>
@@ -71,6 +72,7 @@ std::string_view error_title(TokenizeErrorKind kind) {
     case TokenizeErrorKind::TextTooLong: return "SQL text longer than 4 GiB";
     case TokenizeErrorKind::UnicodeEscapeQuote:
       return "Unicode escape strings (U&'...') are not supported";
+    case TokenizeErrorKind::InvalidUnicodeEscape: return "Invalid Unicode escape";
   }
   return "Tokenizer error";
 }
@@ -337,9 +339,10 @@ class Lexer {
   bool lex_word_or_prefixed_string() {
     // PostgreSQL's U&'d\0061t' and U&"d\0061t" are one string or name with
     // escapes of their own; read as U & '...' they would mean a bitwise AND.
-    if (dialect_.id == DialectId::PostgreSql && lower(*p_) == 'u' && peek(1) == '&' &&
-        (peek(2) == '\'' || peek(2) == '"')) {
-      return fail(TokenizeErrorKind::UnicodeEscapeQuote);
+    if (lower(*p_) == 'u' && peek(1) == '&') {
+      if (dialect_.unicode_strings && peek(2) == '\'') return lex_unicode_string();
+      if (dialect_.id == DialectId::PostgreSql && peek(2) == '"')
+        return fail(TokenizeErrorKind::UnicodeEscapeQuote);
     }
     if (dialect_.q_quoted_strings && lower(*p_) == 'q' && peek(1) == '\'' && peek(2) != '\0')
       return lex_q_string();
@@ -430,6 +433,73 @@ class Lexer {
                                        : (triple ? StringQuote::TripleDouble : StringQuote::Double);
     token.backslash_escapes = backslashes && !raw;
     token.escaped = escaped && !raw;
+    // PostgreSQL refuses an E'...' string whose \u or \U escape is cut short
+    // or names half a surrogate pair.
+    if (prefix == StringPrefix::Escape && escaped && dialect_.id == DialectId::PostgreSql &&
+        !backslash_unicode_valid(token.content()))
+      return fail_at(token.span.start);
+    return true;
+  }
+
+  static bool backslash_unicode_valid(std::string_view content) {
+    std::string scratch;
+    for (std::size_t i = 0; i < content.size();) {
+      if (content[i] != '\\') {
+        ++i;
+      } else if (i + 1 < content.size() && (content[i + 1] == 'u' || content[i + 1] == 'U')) {
+        i = detail::resolve_backslash_unicode(content, i, scratch);
+        if (i == std::string_view::npos) return false;
+      } else {
+        i += 2;
+      }
+    }
+    return true;
+  }
+
+  // U&'text' [UESCAPE 'c']: its escapes are checked here, where PostgreSQL
+  // checks them; the UESCAPE clause stays two tokens of its own, which the
+  // parser skips.
+  bool lex_unicode_string() {
+    if (!lex_string(2, StringPrefix::Unicode)) return false;
+    Token& token = tokens_.back();
+    const Location start = token.span.start;
+    token.escaped = true;
+    if (!unicode_escape_clause(token.unicode_escape)) return fail_at(start);
+    std::string resolved;
+    std::string text;
+    const std::string_view content = token.content();
+    text.reserve(content.size());
+    for (std::size_t i = 0; i < content.size(); ++i) {
+      text.push_back(content[i]);
+      if (content[i] == '\'' && i + 1 < content.size()) ++i;  // a doubled quote
+    }
+    if (!detail::resolve_unicode_escapes(text, token.unicode_escape, resolved))
+      return fail_at(start);
+    return true;
+  }
+
+  bool fail_at(Location start) {
+    error_ = error(TokenizeErrorKind::InvalidUnicodeEscape, start);
+    return false;
+  }
+
+  // Reads the escape character of a UESCAPE 'c' clause that follows, after
+  // blanks, into `escape`, without consuming anything. False when the clause
+  // is there but names no valid escape character.
+  bool unicode_escape_clause(char& escape) const {
+    const char* q = p_;
+    while (q < end_ && has(*q, kBlank)) ++q;
+    constexpr std::string_view kUescape = "uescape";
+    if (static_cast<std::size_t>(end_ - q) <= kUescape.size()) return true;
+    for (std::size_t i = 0; i < kUescape.size(); ++i)
+      if (lower(q[i]) != kUescape[i]) return true;
+    q += kUescape.size();
+    if (has(*q, kWordPart)) return true;  // a longer word
+    while (q < end_ && has(*q, kBlank)) ++q;
+    if (end_ - q < 3 || q[0] != '\'' || q[2] != '\'' ||
+        !detail::valid_unicode_escape_character(q[1]))
+      return false;
+    escape = q[1];
     return true;
   }
 

@@ -137,7 +137,7 @@ class Walker {
   bool walk(Node<Overlay>& o) {
     return expr(*o.expr) && expr(*o.placing) && expr(*o.from) && opt(o.length);
   }
-  bool walk(Node<QualifiedWildcard>&) { return true; }
+  bool walk(Node<QualifiedWildcard>& w) { return opt(w.expr); }
   bool walk(Node<Trim>& t) { return opt(t.what) && expr(*t.expr) && exprs(t.characters); }
   bool walk(Node<Position>& p) { return expr(*p.needle) && expr(*p.haystack); }
   bool walk(Node<AtTimeZone>& a) { return expr(*a.timestamp) && expr(*a.zone); }

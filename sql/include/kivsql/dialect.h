@@ -59,6 +59,7 @@ struct Dialect {
   bool postgres_operators;        // #> #>> #- @> <@ @? @@ ?| ?& ~* !~ !~* ~~ ~~* !~~ !~~*
   bool double_slash_operator;     // // (integer division)
   bool free_form_operators;       // a run of operator characters is one operator: ~<=~, |/
+  bool unicode_strings;           // U&'d\0061t' strings [UESCAPE '!'] with Unicode escapes
 
   // --- Syntax rules, read by the parser -------------------------------------
   bool caret_is_exponent;        // ^ is exponentiation (else bitwise xor)

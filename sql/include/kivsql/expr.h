@@ -377,9 +377,11 @@ struct Overlay {
   friend bool operator==(const Overlay&, const Overlay&) = default;
 };
 
-// t.* inside an expression, for the whole row: (t.*)::text, ROW(t.*) = x.
+// t.* inside an expression, for the whole row: (t.*)::text, ROW(t.*) = x;
+// or (x).*, every field of a composite value, when `expr` is set.
 struct QualifiedWildcard {
   ObjectName qualifier;
+  Box<Expr> expr;  // optional
   friend bool operator==(const QualifiedWildcard&, const QualifiedWildcard&) = default;
 };
 

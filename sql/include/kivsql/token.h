@@ -75,6 +75,7 @@ enum class StringPrefix : std::uint8_t {
   Raw,        // R'text': no escapes at all
   RawBinary,  // RB'text' or BR'text'
   Q,          // Oracle q'[text]' (its quote is QDelimited)
+  Unicode,    // U&'text': Unicode escapes \XXXX and \+XXXXXX
 };
 
 // One token of SQL text.
@@ -94,6 +95,7 @@ struct Token {
   StringPrefix string_prefix = StringPrefix::None;  // for a string
   bool backslash_escapes = false;  // for a string: backslash sequences are escapes in it
   bool escaped = false;            // for a word or string: `content()` holds escapes to resolve
+  char unicode_escape = '\\';      // for a U&'...' string: its escape character (UESCAPE)
 
   // The text between the delimiters of a quoted word or a string (the dollar
   // tags, prefix letters and quotes removed), with escapes left as written.
