@@ -1,4 +1,5 @@
-// Unicode escapes in string literals: resolving U&'...' escapes and E'...' \u escapes, as PostgreSQL checks them.
+// Unicode escapes in string literals: resolving U&'...' escapes and E'...' \u escapes, as
+// PostgreSQL checks them.
 
 #include "unicode_escapes.h"
 
