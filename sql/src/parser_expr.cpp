@@ -456,15 +456,20 @@ std::string Parser::parse_qualified_operator() {
     text += advance().source;
     text += advance().source;
   }
+  text += parse_operator_symbol();
+  expect(TokenKind::RParen);
+  text += ')';
+  return text;
+}
+
+// One operator token, as written: <, ~<~, ?.
+std::string Parser::parse_operator_symbol() {
   // The punctuation kinds from Plus on all spell operators.
   const Token& op = peek();
   if (op.kind != TokenKind::Operator && op.kind < TokenKind::Plus &&
       !(op.kind == TokenKind::Placeholder && op.source == "?"))
     fail_expected("an operator");
-  text += advance().source;
-  expect(TokenKind::RParen);
-  text += ')';
-  return text;
+  return std::string(advance().source);
 }
 
 // {k: v, ...}, after MAP when `map_keyword`.
@@ -854,6 +859,9 @@ OrderByExpr Parser::parse_order_by_expr() {
     item.asc = true;
   else if (accept(Keyword::Desc))
     item.asc = false;
+  else if (dialect_.free_form_operators && accept(Keyword::Using))
+    item.using_op =
+        accept(Keyword::Operator) ? parse_qualified_operator() : parse_operator_symbol();
   if (accept_sequence({Keyword::Nulls, Keyword::First}))
     item.nulls_first = true;
   else if (accept_sequence({Keyword::Nulls, Keyword::Last}))

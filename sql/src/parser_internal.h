@@ -144,6 +144,7 @@ class Parser {
   void skip_unicode_escape_clause(const Token& string);
   Expr parse_custom_prefix(std::string op);
   std::string parse_qualified_operator();
+  std::string parse_operator_symbol();
 
   DataType parse_data_type();
   DataType parse_base_data_type();

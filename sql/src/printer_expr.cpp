@@ -639,6 +639,10 @@ void Printer::null_treatment(NullTreatment n) {
 void Printer::print(const OrderByExpr& o) {
   expr(o.expr);
   if (o.asc) out_ += *o.asc ? " ASC" : " DESC";
+  if (!o.using_op.empty()) {
+    out_ += " USING ";
+    out_ += o.using_op;
+  }
   if (o.nulls_first) out_ += *o.nulls_first ? " NULLS FIRST" : " NULLS LAST";
   if (o.with_fill) out_ += " WITH FILL";
 }

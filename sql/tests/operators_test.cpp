@@ -1,4 +1,5 @@
-// PostgreSQL's free-form operators: binary and prefix, OPERATOR(schema.op), precedence and printing.
+// PostgreSQL's free-form operators: binary and prefix, OPERATOR(schema.op), precedence and
+// printing.
 
 #include <gtest/gtest.h>
 
@@ -21,10 +22,11 @@ TEST(CustomOperators, BinaryOperatorsKeepTheirText) {
     std::string_view sql;
     std::string_view op;
   };
-  for (const Case& c : {Case{"a ~<=~ b", "~<=~"}, Case{"a<->b", "<->"}, Case{"a ## b", "##"},
-                        Case{"a !=- 1", "!=-"}, Case{"a OPERATOR(pg_catalog.+) b", "OPERATOR(pg_catalog.+)"},
-                        Case{"a operator( \"my s\" . === ) b", "OPERATOR(\"my s\".===)"},
-                        Case{"a OPERATOR(~~) b", "OPERATOR(~~)"}, Case{"a OPERATOR(s.?) b", "OPERATOR(s.?)"}}) {
+  for (const Case& c :
+       {Case{"a ~<=~ b", "~<=~"}, Case{"a<->b", "<->"}, Case{"a ## b", "##"},
+        Case{"a !=- 1", "!=-"}, Case{"a OPERATOR(pg_catalog.+) b", "OPERATOR(pg_catalog.+)"},
+        Case{"a operator( \"my s\" . === ) b", "OPERATOR(\"my s\".===)"},
+        Case{"a OPERATOR(~~) b", "OPERATOR(~~)"}, Case{"a OPERATOR(s.?) b", "OPERATOR(s.?)"}}) {
     Expr e = parse_expr_ok(c.sql, pg());
     const BinaryOp* b = e.as<BinaryOp>();
     ASSERT_NE(b, nullptr) << c.sql;
@@ -38,9 +40,10 @@ TEST(CustomOperators, PrefixOperatorsKeepTheirText) {
     std::string_view sql;
     std::string_view op;
   };
-  for (const Case& c : {Case{"|/ x", "|/"}, Case{"||/x", "||/"}, Case{"@ x", "@"}, Case{"# x", "#"},
-                        Case{"!!x", "!!"}, Case{"@@ b", "@@"}, Case{"?| s", "?|"}, Case{"@-@ p", "@-@"},
-                        Case{"OPERATOR(pg_catalog.-) 1", "OPERATOR(pg_catalog.-)"}}) {
+  for (const Case& c :
+       {Case{"|/ x", "|/"}, Case{"||/x", "||/"}, Case{"@ x", "@"}, Case{"# x", "#"},
+        Case{"!!x", "!!"}, Case{"@@ b", "@@"}, Case{"?| s", "?|"}, Case{"@-@ p", "@-@"},
+        Case{"OPERATOR(pg_catalog.-) 1", "OPERATOR(pg_catalog.-)"}}) {
     Expr e = parse_expr_ok(c.sql, pg());
     const CustomUnaryOp* u = e.as<CustomUnaryOp>();
     ASSERT_NE(u, nullptr) << c.sql;
@@ -81,10 +84,11 @@ TEST(CustomOperators, PrintedFormReadsBack) {
     std::string_view sql;
     std::string_view printed;
   };
-  for (const Case& c : {Case{"a~<=~b", "a ~<=~ b"}, Case{"- @ x", "- @ x"}, Case{"~ -x", "~ -x"},
-                        Case{"- -x", "- -x"}, Case{"-+x", "-+x"}, Case{"+-x", "+-x"},
-                        Case{"- |/ x", "- |/ x"}, Case{"2*-1", "2 * -1"}, Case{"a<-1", "a < -1"},
-                        Case{"(@ x)::int", "(@ x)::INT"}, Case{"1 operator(+) 2", "1 OPERATOR(+) 2"}}) {
+  for (const Case& c :
+       {Case{"a~<=~b", "a ~<=~ b"}, Case{"- @ x", "- @ x"}, Case{"~ -x", "~ -x"},
+        Case{"- -x", "- -x"}, Case{"-+x", "-+x"}, Case{"+-x", "+-x"}, Case{"- |/ x", "- |/ x"},
+        Case{"2*-1", "2 * -1"}, Case{"a<-1", "a < -1"}, Case{"(@ x)::int", "(@ x)::INT"},
+        Case{"1 operator(+) 2", "1 OPERATOR(+) 2"}}) {
     Expr e = parse_expr_ok(c.sql, pg());
     const std::string printed = to_sql(e);
     EXPECT_EQ(printed, c.printed) << c.sql;
@@ -104,9 +108,25 @@ TEST(CustomOperators, OnlyWhereOperatorsAreFreeForm) {
   EXPECT_TRUE(parse_whole_expression("operator + 1", testing::generic()));
 }
 
+TEST(CustomOperators, SortByAnOperator) {
+  Statement s = testing::parse_one(
+      "SELECT a FROM t ORDER BY a USING >, b USING ~<~ NULLS LAST, c USING OPERATOR(s.<)", pg());
+  const Query* q = s.as<Query>();
+  ASSERT_NE(q, nullptr);
+  ASSERT_EQ(q->order_by.size(), 3u);
+  EXPECT_EQ(q->order_by[0].using_op, ">");
+  EXPECT_EQ(q->order_by[1].using_op, "~<~");
+  EXPECT_EQ(q->order_by[1].nulls_first, false);
+  EXPECT_EQ(q->order_by[2].using_op, "OPERATOR(s.<)");
+  EXPECT_EQ(to_sql(s),
+            "SELECT a FROM t ORDER BY a USING >, b USING ~<~ NULLS LAST, c USING OPERATOR(s.<)");
+  EXPECT_FALSE(parse_statements("SELECT a FROM t ORDER BY a USING", pg()));
+  EXPECT_FALSE(parse_statements("SELECT a FROM t ORDER BY a USING >", testing::generic()));
+}
+
 TEST(CustomOperators, Errors) {
-  for (std::string_view sql : {"a OPERATOR(pg_catalog.) b", "a OPERATOR(pg_catalog.+ b", "a OPERATOR(x) b",
-                               "OPERATOR(+)", "a <->", "|/"}) {
+  for (std::string_view sql : {"a OPERATOR(pg_catalog.) b", "a OPERATOR(pg_catalog.+ b",
+                               "a OPERATOR(x) b", "OPERATOR(+)", "a <->", "|/"}) {
     EXPECT_FALSE(parse_whole_expression(sql, pg())) << sql;
   }
 }

@@ -106,14 +106,16 @@ TEST(UnicodeStrings, ParseIntoTheirTextAndPrintWithTheDefaultEscape) {
 // Parenthesised tables and the reserved word TABLE, as PostgreSQL reads them.
 TEST(TableReferences, RefusedForms) {
   for (const Dialect* dialect : {&testing::generic(), &pg()}) {
-    for (std::string_view sql : {"SELECT * FROM (tbl AS tbl) AS t", "SELECT * FROM (tbl x) t",
-                                 "SELECT * FROM ((tbl AS x)) AS t", "SELECT * FROM ((SELECT 1) AS x) AS y",
-                                 "SELECT * FROM table", "SELECT * FROM table AS t"}) {
+    for (std::string_view sql :
+         {"SELECT * FROM (tbl AS tbl) AS t", "SELECT * FROM (tbl x) t",
+          "SELECT * FROM ((tbl AS x)) AS t", "SELECT * FROM ((SELECT 1) AS x) AS y",
+          "SELECT * FROM table", "SELECT * FROM table AS t"}) {
       EXPECT_FALSE(parse_statements(sql, *dialect)) << dialect->name << ": " << sql;
     }
-    for (std::string_view sql : {"SELECT * FROM (tbl AS x)", "SELECT * FROM (a JOIN b ON TRUE) AS t",
-                                 "SELECT * FROM \"table\"", "SELECT * FROM s.table",
-                                 "SELECT * FROM t AS table", "SELECT table FROM t"}) {
+    for (std::string_view sql :
+         {"SELECT * FROM (tbl AS x)", "SELECT * FROM (a JOIN b ON TRUE) AS t",
+          "SELECT * FROM \"table\"", "SELECT * FROM s.table", "SELECT * FROM t AS table",
+          "SELECT table FROM t"}) {
       EXPECT_TRUE(parse_statements(sql, *dialect)) << dialect->name << ": " << sql;
     }
   }

@@ -94,7 +94,8 @@ TEST(IntervalType, FieldsAndPrecision) {
     EXPECT_EQ(cast->type.interval_fields, c.fields) << c.sql;
     EXPECT_EQ(to_sql(e), c.printed) << c.sql;
   }
-  Statement table = testing::parse_one("CREATE TABLE t (a interval minute to second(2), b int)", pg());
+  Statement table =
+      testing::parse_one("CREATE TABLE t (a interval minute to second(2), b int)", pg());
   EXPECT_EQ(to_sql(table), "CREATE TABLE t (a INTERVAL MINUTE TO SECOND(2), b INT)");
 }
 

@@ -437,6 +437,7 @@ struct OrderByExpr {
   std::optional<bool> asc;          // ASC / DESC as written
   std::optional<bool> nulls_first;  // NULLS FIRST / NULLS LAST as written
   bool with_fill = false;           // ClickHouse WITH FILL
+  std::string using_op;             // PostgreSQL's ORDER BY x USING <: the operator, else empty
   friend bool operator==(const OrderByExpr&, const OrderByExpr&) = default;
 };
 

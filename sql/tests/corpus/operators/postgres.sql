@@ -19,3 +19,7 @@ SELECT ROW(n.*) FROM nodes n;
 SELECT (a.*)::text, count(t.*), f(t.*), row_to_json(t.*) FROM a, t GROUP BY a.*;
 SELECT (test_conv(inbytes, 'utf8', 'utf8')).* FROM inputs;
 SELECT (p.*) IS NULL, ROW(p.*) = ROW(q.*) FROM p, q;
+-- Sort operators
+SELECT unique1, stringu1 FROM onek ORDER BY unique1 USING >, stringu1 USING ~<~ NULLS LAST;
+SELECT aggfns(DISTINCT a, a, c ORDER BY c USING ~<~, a) FROM v GROUP BY b;
+SELECT a FROM t ORDER BY a USING OPERATOR(pg_catalog.<) NULLS FIRST;
