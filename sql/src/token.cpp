@@ -154,8 +154,11 @@ char closing_quote(QuoteStyle style) {
 
 std::string_view Token::content() const {
   switch (kind) {
-    case TokenKind::Word:
-      return quote == QuoteStyle::None ? source : source.substr(1, source.size() - 2);
+    case TokenKind::Word: {
+      if (quote == QuoteStyle::None) return source;
+      const std::size_t prefix = prefix_length(string_prefix);  // U&"name"
+      return source.substr(prefix + 1, source.size() - prefix - 2);
+    }
     case TokenKind::String: {
       std::string_view unprefixed = source.substr(prefix_length(string_prefix));
       std::size_t delimiter = delimiter_length(string_quote, unprefixed);
@@ -170,6 +173,11 @@ std::string_view Token::content() const {
 std::string Token::value() const {
   if (kind != TokenKind::Word && kind != TokenKind::String) return std::string(source);
   if (!escaped) return std::string(content());
+  if (kind == TokenKind::Word && string_prefix == StringPrefix::Unicode) {
+    std::string out;
+    detail::resolve_unicode_escapes(undouble(content(), '"'), unicode_escape, out);
+    return out;
+  }
   if (kind == TokenKind::Word) return undouble(content(), closing_quote(quote));
   return unescape_string(*this, content());
 }

@@ -70,8 +70,6 @@ std::string_view error_title(TokenizeErrorKind kind) {
     case TokenizeErrorKind::UnterminatedBlockComment: return "Unterminated block comment";
     case TokenizeErrorKind::UnterminatedDollarString: return "Unterminated dollar-quoted string";
     case TokenizeErrorKind::TextTooLong: return "SQL text longer than 4 GiB";
-    case TokenizeErrorKind::UnicodeEscapeQuote:
-      return "Unicode escape strings (U&'...') are not supported";
     case TokenizeErrorKind::InvalidUnicodeEscape: return "Invalid Unicode escape";
   }
   return "Tokenizer error";
@@ -339,10 +337,9 @@ class Lexer {
   bool lex_word_or_prefixed_string() {
     // PostgreSQL's U&'d\0061t' and U&"d\0061t" are one string or name with
     // escapes of their own; read as U & '...' they would mean a bitwise AND.
-    if (lower(*p_) == 'u' && peek(1) == '&') {
-      if (dialect_.unicode_strings && peek(2) == '\'') return lex_unicode_string();
-      if (dialect_.id == DialectId::PostgreSql && peek(2) == '"')
-        return fail(TokenizeErrorKind::UnicodeEscapeQuote);
+    if (dialect_.unicode_strings && lower(*p_) == 'u' && peek(1) == '&') {
+      if (peek(2) == '\'') return lex_unicode_string();
+      if (peek(2) == '"' && dialect_.double_quote_identifiers) return lex_unicode_word();
     }
     if (dialect_.q_quoted_strings && lower(*p_) == 'q' && peek(1) == '\'' && peek(2) != '\0')
       return lex_q_string();
@@ -460,8 +457,20 @@ class Lexer {
   // checks them; the UESCAPE clause stays two tokens of its own, which the
   // parser skips.
   bool lex_unicode_string() {
-    if (!lex_string(2, StringPrefix::Unicode)) return false;
+    return lex_string(2, StringPrefix::Unicode) && check_unicode_escapes(tokens_.back(), '\'');
+  }
+
+  // U&"name" [UESCAPE 'c']: a quoted name with the escapes of a U&'...' string.
+  bool lex_unicode_word() {
+    if (!lex_quoted_word('"', QuoteStyle::Double, 2)) return false;
     Token& token = tokens_.back();
+    token.string_prefix = StringPrefix::Unicode;
+    return check_unicode_escapes(token, '"');
+  }
+
+  // Reads the UESCAPE clause after a U& string or name just lexed, and checks
+  // its escapes; `quote` is its doubled quote.
+  bool check_unicode_escapes(Token& token, char quote) {
     const Location start = token.span.start;
     token.escaped = true;
     if (!unicode_escape_clause(token.unicode_escape)) return fail_at(start);
@@ -471,7 +480,7 @@ class Lexer {
     text.reserve(content.size());
     for (std::size_t i = 0; i < content.size(); ++i) {
       text.push_back(content[i]);
-      if (content[i] == '\'' && i + 1 < content.size()) ++i;  // a doubled quote
+      if (content[i] == quote && i + 1 < content.size()) ++i;  // a doubled quote
     }
     if (!detail::resolve_unicode_escapes(text, token.unicode_escape, resolved))
       return fail_at(start);
@@ -526,8 +535,9 @@ class Lexer {
     return fail(TokenizeErrorKind::UnterminatedString);
   }
 
-  bool lex_quoted_word(char close, QuoteStyle style) {
-    const char* q = p_ + 1;
+  // A quoted name, after `prefix_length` prefix letters (U&"name").
+  bool lex_quoted_word(char close, QuoteStyle style, std::size_t prefix_length = 0) {
+    const char* q = p_ + prefix_length + 1;
     bool escaped = false;
     for (;;) {
       q = static_cast<const char*>(std::memchr(q, close, static_cast<std::size_t>(end_ - q)));

@@ -252,6 +252,11 @@ TEST(Tokenize, UnicodeEscapeStrings) {
       {DialectId::PostgreSql, R"(U&' \' uescape  '!' x)", R"(s: \ w:uescape s:! w:x)"},
       {DialectId::PostgreSql, R"(U&'a\\b''c' AS x)", R"(s:a\b'c w:AS w:x)"},
       {DialectId::PostgreSql, R"(U&'\0061' UESCAPEx)", R"(s:a w:UESCAPEx)"},
+      // U&"name" is a quoted name with the same escapes.
+      {DialectId::PostgreSql, R"(U&"d\0061t\+000061" u&"a!0062""c" UESCAPE '!')",
+       R"(w:"data w:"ab"c w:UESCAPE s:!)"},
+      {DialectId::DuckDb, R"(U&"\00e9")", "w:\"\xC3\xA9"},
+      {DialectId::MySql, R"(U&"x")", "w:U & s:x"},
   });
 }
 
@@ -553,8 +558,10 @@ TEST(TokenizeErrors, UnterminatedForms) {
        "Invalid Unicode escape at Line: 1, Column: 1"},
       {DialectId::PostgreSql, R"(E'\u12')", TokenizeErrorKind::InvalidUnicodeEscape,
        "Invalid Unicode escape at Line: 1, Column: 1"},
-      {DialectId::PostgreSql, "SELECT u&\"d\\0061t\"", TokenizeErrorKind::UnicodeEscapeQuote,
-       "Unicode escape strings (U&'...') are not supported at Line: 1, Column: 8"},
+      {DialectId::PostgreSql, "SELECT u&\"d\\061t\"", TokenizeErrorKind::InvalidUnicodeEscape,
+       "Invalid Unicode escape at Line: 1, Column: 8"},
+      {DialectId::PostgreSql, R"(U&"\d800" UESCAPE '\')", TokenizeErrorKind::InvalidUnicodeEscape,
+       "Invalid Unicode escape at Line: 1, Column: 1"},
       {DialectId::PostgreSql, "$$abc", TokenizeErrorKind::UnterminatedDollarString,
        "Unterminated dollar-quoted string at Line: 1, Column: 1"},
       {DialectId::PostgreSql, "x\n$t$abc$t", TokenizeErrorKind::UnterminatedDollarString,

@@ -92,10 +92,10 @@ struct Token {
   Keyword keyword = Keyword::NotAKeyword;           // for an unquoted word
   QuoteStyle quote = QuoteStyle::None;              // for a word
   StringQuote string_quote = StringQuote::Single;   // for a string
-  StringPrefix string_prefix = StringPrefix::None;  // for a string
+  StringPrefix string_prefix = StringPrefix::None;  // for a string, and a U&"name"
   bool backslash_escapes = false;  // for a string: backslash sequences are escapes in it
   bool escaped = false;            // for a word or string: `content()` holds escapes to resolve
-  char unicode_escape = '\\';      // for a U&'...' string: its escape character (UESCAPE)
+  char unicode_escape = '\\';      // for U&'...' and U&"...": the escape character (UESCAPE)
 
   // The text between the delimiters of a quoted word or a string (the dollar
   // tags, prefix letters and quotes removed), with escapes left as written.

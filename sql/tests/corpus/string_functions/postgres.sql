@@ -12,3 +12,4 @@ SELECT POSITION('om' IN 'Thomas'), TRIM(BOTH 'x' FROM 'xTomxx') FROM t;
 SELECT U&'d\0061t\+000061' AS data, U&'d!0061t\+000061' UESCAPE '!' AS escaped, U&'a\\b' AS "a\b";
 SELECT U&' \' UESCAPE '!' AS tricky, U&'\D83D\DE00' AS pair, E'\uD83D\uDE00' AS e_pair, E'\\udb99' AS not_an_escape;
 SELECT replace(b COLLATE "C", U&'\00E4b', 'X'), u&'it''s' FROM t;
+SELECT 1 AS U&"d\0061t\+000061", U&"real\00A7_name" FROM t;
