@@ -537,9 +537,10 @@ bool Parser::at_typed_string() const {
     case Keyword::Double:
       // DOUBLE PRECISION '1.5'
       return dialect_.any_type_literals && at(Keyword::Precision, 1) && at(TokenKind::String, 2);
+    case Keyword::Bit:
     case Keyword::Char:
     case Keyword::Character:
-      // CHARACTER VARYING '...' and CHAR VARYING(3) '...'
+      // CHARACTER VARYING '...', CHAR VARYING(3) '...', BIT VARYING '...'
       return dialect_.any_type_literals && at(Keyword::Varying, 1) &&
              (at(TokenKind::String, 2) || (at(TokenKind::LParen, 2) && at(TokenKind::Number, 3) &&
                                            at(TokenKind::RParen, 4) && at(TokenKind::String, 5)));
@@ -809,6 +810,12 @@ FunctionArgs Parser::parse_function_args(Box<DialectCallParts>* parts) {
 
 FunctionArg Parser::parse_function_arg() {
   FunctionArg arg;
+  // PostgreSQL's f(VARIADIC arr), before a name too: f(VARIADIC a => arr).
+  if (dialect_.free_form_operators && at(Keyword::Variadic) && !at(TokenKind::Comma, 1) &&
+      !at(TokenKind::RParen, 1)) {
+    advance();
+    arg.variadic = true;
+  }
   if (accept(TokenKind::Star)) {
     arg.kind = FunctionArgKind::Wildcard;
     return arg;

@@ -270,6 +270,12 @@ DataType Parser::parse_base_data_type() {
       parse_type_precision(type);
       return type;
     }
+    if (iequals(w, "BIT") && at(Keyword::Varying, 1)) {
+      pos_ += 2;
+      type.kind = DataTypeKind::BitVarying;
+      parse_type_precision(type);
+      return type;
+    }
     if (iequals(w, "SIGNED") || iequals(w, "UNSIGNED")) {
       advance();
       const bool is_signed = iequals(w, "SIGNED");

@@ -609,6 +609,7 @@ void Printer::call_args(const FunctionArgs& a, const DialectCallParts* parts) {
 }
 
 void Printer::print(const FunctionArg& a) {
+  keyword_if(a.variadic, "VARIADIC ");
   if (a.name) {
     ident(*a.name);
     switch (a.op) {

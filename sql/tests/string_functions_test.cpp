@@ -81,6 +81,21 @@ TEST(StringFunctions, VisitorReachesEveryOperand) {
   EXPECT_EQ(names, 5);
 }
 
+TEST(Calls, VariadicArgument) {
+  Expr e = parse_expr_ok("concat_ws(',', VARIADIC arr)", pg());
+  const Function* f = e.as<Function>();
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(f->args.args.size(), 2u);
+  EXPECT_FALSE(f->args.args[0].variadic);
+  EXPECT_TRUE(f->args.args[1].variadic);
+  // A variadic call means something else than its positional reading.
+  EXPECT_FALSE(f->has_positional_args());
+  EXPECT_EQ(to_sql(e), "concat_ws(',', VARIADIC arr)");
+  // A column named variadic stays one; elsewhere VARIADIC is a name.
+  EXPECT_TRUE(parse_expr_ok("f(variadic)", pg()).as<Function>()->has_positional_args());
+  EXPECT_FALSE(parse_whole_expression("f(VARIADIC arr)", testing::generic()));
+}
+
 TEST(UnicodeStrings, ParseIntoTheirTextAndPrintWithTheDefaultEscape) {
   struct Case {
     std::string_view sql;

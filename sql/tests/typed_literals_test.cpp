@@ -38,6 +38,7 @@ TEST(TypedLiterals, AnyTypeNameBeforeAString) {
       {"pg_catalog.int4 '1'", DataTypeKind::Custom, "pg_catalog.int4 '1'"},
       {"\"char\" 'x'", DataTypeKind::Custom, "\"char\" 'x'"},
       {"bit(4) '1010'", DataTypeKind::Bit, "BIT(4) '1010'"},
+      {"bit varying(4) '10'", DataTypeKind::BitVarying, "BIT VARYING(4) '10'"},
   };
   for (const Case& c : cases) {
     Expr e = parse_expr_ok(c.sql, pg());

@@ -47,7 +47,7 @@ namespace kivsql {
   X(Nchar, "NCHAR", "") X(Nvarchar, "NVARCHAR", "") X(Text, "TEXT", "") X(String, "STRING", "") \
   X(FixedString, "FixedString", "") X(Uuid, "UUID", "") \
   X(Binary, "BINARY", "") X(Varbinary, "VARBINARY", "") X(Blob, "BLOB", "") X(Bytea, "BYTEA", "") \
-  X(Bytes, "BYTES", "") X(Bit, "BIT", "") \
+  X(Bytes, "BYTES", "") X(Bit, "BIT", "") X(BitVarying, "BIT VARYING", "") \
   /* others */ \
   X(Boolean, "BOOLEAN", "") X(Bool, "BOOL", "") \
   X(Date, "DATE", "") X(Date32, "Date32", "") X(Time, "TIME", "") X(Datetime, "DATETIME", "") \

@@ -427,8 +427,11 @@ struct FunctionArg {
   Expr expr;                   // kind == Expr
   ObjectName qualifier;        // kind == QualifiedWildcard: t.*
   std::optional<Ident> alias;  // STRUCT(1 AS a): a field name after the value
+  bool variadic = false;  // PostgreSQL's f(VARIADIC arr): the array spreads over the parameters
 
-  bool is_positional() const { return !name && !alias && kind == FunctionArgKind::Expr; }
+  bool is_positional() const {
+    return !name && !alias && !variadic && kind == FunctionArgKind::Expr;
+  }
   friend bool operator==(const FunctionArg&, const FunctionArg&) = default;
 };
 

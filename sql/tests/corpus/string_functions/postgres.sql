@@ -13,3 +13,7 @@ SELECT U&'d\0061t\+000061' AS data, U&'d!0061t\+000061' UESCAPE '!' AS escaped, 
 SELECT U&' \' UESCAPE '!' AS tricky, U&'\D83D\DE00' AS pair, E'\uD83D\uDE00' AS e_pair, E'\\udb99' AS not_an_escape;
 SELECT replace(b COLLATE "C", U&'\00E4b', 'X'), u&'it''s' FROM t;
 SELECT 1 AS U&"d\0061t\+000061", U&"real\00A7_name" FROM t;
+-- Variadic arguments and bit strings
+SELECT least_agg(VARIADIC ARRAY[q1, q2]), concat_ws(',', VARIADIC ARRAY['a', 'b']), json_build_object(VARIADIC NULL::text[]), f(VARIADIC a => ARRAY[1]) FROM int8_tbl;
+SELECT CAST(v || B'0' AS BIT VARYING(6)) >> 1, x::bit varying, x::bit(3) FROM varbit_table;
+CREATE TABLE varbit_table (a BIT VARYING(16), b BIT VARYING);
