@@ -156,7 +156,6 @@ class Lexer {
 
   bool lex_one() {
     const char c = *p_;
-    if (dialect_.free_form_operators && has(c, kOperator) && lex_operator_run()) return true;
     switch (c) {
       case ' ':
       case '\t':
@@ -180,6 +179,7 @@ class Lexer {
         return lex_quoted_word('"', QuoteStyle::Double);
       case '`':
         if (dialect_.backtick_identifiers) return lex_quoted_word('`', QuoteStyle::Backtick);
+        if (dialect_.free_form_operators && lex_operator_run()) return true;
         emit(TokenKind::Unknown, 1);
         return true;
       case '[':
@@ -195,6 +195,7 @@ class Lexer {
         }
         return true;
       case '-':
+        if (dialect_.free_form_operators && lex_operator_run()) return true;
         if (at(1, '-') && starts_line_comment()) {
           lex_line_comment(2);
         } else if (at(1, '>')) {
@@ -204,6 +205,7 @@ class Lexer {
         }
         return true;
       case '/':
+        if (dialect_.free_form_operators && lex_operator_run()) return true;
         if (at(1, '*')) return lex_block_comment();
         if (at(1, '/') && dialect_.double_slash_operator) {
           emit(TokenKind::DoubleSlash, 2);
@@ -211,10 +213,14 @@ class Lexer {
           emit(TokenKind::Slash, 1);
         }
         return true;
-      case '#': lex_hash(); return true;
+      case '#':
+        if (dialect_.free_form_operators && lex_operator_run()) return true;
+        lex_hash();
+        return true;
       default: break;
     }
     if (has(c, kWordStart)) return lex_word_or_prefixed_string();
+    if (dialect_.free_form_operators && has(c, kOperator) && lex_operator_run()) return true;
     lex_operator();
     return true;
   }
