@@ -121,8 +121,10 @@ int Parser::next_precedence() const {
         case Keyword::In:
         case Keyword::Between:
         case Keyword::Like:
-        case Keyword::Ilike:
-        case Keyword::Overlaps: return kPrecCompare;
+        case Keyword::Ilike: return kPrecCompare;
+        // (s1, e1) OVERLAPS (s2, e2): a row follows; elsewhere it may be an alias.
+        case Keyword::Overlaps:
+          return at(TokenKind::LParen, 1) || at(Keyword::Row, 1) ? kPrecCompare : kPrecLowest;
         // SUBSTRING(x SIMILAR pattern ESCAPE e) has SIMILAR without TO.
         case Keyword::Similar: return at(Keyword::To, 1) ? kPrecCompare : kPrecLowest;
         case Keyword::Regexp:

@@ -50,6 +50,12 @@ TEST(StringFunctions, Overlaps) {
   ASSERT_TRUE(both->left->is<BinaryOp>());
   EXPECT_EQ(both->left->as<BinaryOp>()->op, BinaryOperator::Overlaps);
   EXPECT_EQ(to_sql(e), "(s1, e1) OVERLAPS (s2, e2) AND ok");
+  Expr rows = parse_expr_ok("ROW(a, b) OVERLAPS ROW(c, d)", pg());
+  ASSERT_NE(rows.as<BinaryOp>(), nullptr);
+  EXPECT_EQ(rows.as<BinaryOp>()->op, BinaryOperator::Overlaps);
+  // Without a row after it, OVERLAPS is an alias where the dialect allows one.
+  Statement aliased = testing::parse_one("SELECT x overlaps FROM t", *dialect_by_name("mysql"));
+  EXPECT_EQ(to_sql(aliased), "SELECT x AS overlaps FROM t");
 }
 
 TEST(WholeRow, QualifiedWildcardInsideExpressions) {
