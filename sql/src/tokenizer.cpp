@@ -440,7 +440,7 @@ class Lexer {
     // or names half a surrogate pair.
     if (prefix == StringPrefix::Escape && escaped && dialect_.id == DialectId::PostgreSql &&
         !backslash_unicode_valid(token.content()))
-      return fail_at(token.span.start);
+      return fail_unicode_escape(token.span.start);
     return true;
   }
 
@@ -479,7 +479,7 @@ class Lexer {
   bool check_unicode_escapes(Token& token, char quote) {
     const Location start = token.span.start;
     token.escaped = true;
-    if (!unicode_escape_clause(token.unicode_escape)) return fail_at(start);
+    if (!unicode_escape_clause(token.unicode_escape)) return fail_unicode_escape(start);
     std::string resolved;
     std::string text;
     const std::string_view content = token.content();
@@ -489,11 +489,11 @@ class Lexer {
       if (content[i] == quote && i + 1 < content.size()) ++i;  // a doubled quote
     }
     if (!detail::resolve_unicode_escapes(text, token.unicode_escape, resolved))
-      return fail_at(start);
+      return fail_unicode_escape(start);
     return true;
   }
 
-  bool fail_at(Location start) {
+  bool fail_unicode_escape(Location start) {
     error_ = error(TokenizeErrorKind::InvalidUnicodeEscape, start);
     return false;
   }
