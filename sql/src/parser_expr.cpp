@@ -533,9 +533,16 @@ bool Parser::at_typed_string() const {
     case Keyword::Numeric:
     case Keyword::Decimal:
       if (at(TokenKind::String, 1)) return true;
-      return (t.is(Keyword::Time) || t.is(Keyword::Timestamp)) &&
-             (at(Keyword::With, 1) || at(Keyword::Without, 1)) && at(Keyword::Time, 2) &&
-             at(Keyword::Zone, 3) && at(TokenKind::String, 4);
+      {
+        // TIMESTAMP(3) WITH TIME ZONE '...': the zone after the precision.
+        const std::size_t zone =
+            at(TokenKind::LParen, 1) && at(TokenKind::Number, 2) && at(TokenKind::RParen, 3) ? 4
+                                                                                             : 1;
+        return (t.is(Keyword::Time) || t.is(Keyword::Timestamp)) &&
+               (at(Keyword::With, zone) || at(Keyword::Without, zone)) &&
+               at(Keyword::Time, zone + 1) && at(Keyword::Zone, zone + 2) &&
+               at(TokenKind::String, zone + 3);
+      }
     case Keyword::Double:
       // DOUBLE PRECISION '1.5'
       return dialect_.any_type_literals && at(Keyword::Precision, 1) && at(TokenKind::String, 2);

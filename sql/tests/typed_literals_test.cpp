@@ -34,6 +34,8 @@ TEST(TypedLiterals, AnyTypeNameBeforeAString) {
       {"interval(2) '1 day'", DataTypeKind::Interval, "INTERVAL(2) '1 day'"},
       {"timetz '10:00'", DataTypeKind::Time, "TIMETZ '10:00'"},
       {"timestamp(3) '2024-01-01'", DataTypeKind::Timestamp, "TIMESTAMP(3) '2024-01-01'"},
+      {"time(2) with time zone '10:00+02'", DataTypeKind::Time,
+       "TIME(2) WITH TIME ZONE '10:00+02'"},
       {"point '(1,2)'", DataTypeKind::Custom, "point '(1,2)'"},
       {"pg_catalog.int4 '1'", DataTypeKind::Custom, "pg_catalog.int4 '1'"},
       {"\"char\" 'x'", DataTypeKind::Custom, "\"char\" 'x'"},
