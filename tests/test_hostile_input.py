@@ -77,6 +77,8 @@ def test_under_an_address_space_limit_calls_raise_rather_than_crash():
         ("SELECT jvp(x, x, 1_000), jvp(x, x, 0b101) FROM t", "postgres", "SELECT (1_000), (0b101) FROM t"),
         ("SELECT jvp(x, x, INTERVAL '1:30' HOUR_MINUTE) FROM t", "mysql",
          "SELECT (INTERVAL '1:30' HOUR_MINUTE) FROM t"),
+        # U&'...' is one string with its escapes resolved, not U & '...'.
+        ("SELECT jvp(x, x, U&'d\\0061t') FROM t", "postgres", "SELECT (U&'dat') FROM t"),
     ],
 )
 def test_rewritten_text_keeps_the_meaning(sql, dialect, rewritten):
@@ -89,8 +91,8 @@ def test_rewritten_text_keeps_the_meaning(sql, dialect, rewritten):
         # Unbalanced parentheses in a type's modifiers.
         ("SELECT f(jvp(x, x, 0::T(()), 2) AS q FROM t", "datafusion"),
         ("SELECT jvp(x, x, 0::T(()) + 1, 2", "datafusion"),
-        # U&'...' is not U & '...'.
-        ("SELECT grad(x, x), U&'d\\0061t' FROM t", "postgres"),
+        # U&'...' with an escape PostgreSQL refuses is not U & '...' either.
+        ("SELECT grad(x, x), U&'d\\061t' FROM t", "postgres"),
     ],
 )
 def test_texts_read_another_way_are_refused(sql, dialect):

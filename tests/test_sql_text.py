@@ -299,7 +299,7 @@ class TestDifferentiateSql:
         "expr, wrt, dialect",
         [
             ("x DIV 2", "x", "datafusion"),
-            ("x OPERATOR(pg_catalog.*) 0", "x", "postgres"),
+            ("x OPERATOR(pg_catalog.*) 0", "x", "datafusion"),
             ("x MOD 2", "x", "mysql"),
             ("x * y extra", "x", "datafusion"),
             ("x * x", "x, y", "datafusion"),

@@ -223,7 +223,7 @@ TEST(DifferentiateSql, TextAfterTheExpressionIsAParseError) {
     const char* leftover;
   } cases[] = {
       {"generic", "x DIV 2", "x", "DIV"},
-      {"postgres", "x OPERATOR(pg_catalog.*) 0", "x", "OPERATOR"},
+      {"generic", "x OPERATOR(pg_catalog.*) 0", "x", "OPERATOR"},
       {"generic", "x MOD 2", "x", "MOD"},
       {"generic", "x * y extra", "x", "extra"},
       {"generic", "x, y", "x", ","},

@@ -40,6 +40,8 @@ constexpr Dialect make_dialect(DialectId id, std::string_view name) {
       .at_placeholders = in({MySql, Sqlite, BigQuery, MsSql}),
       .postgres_operators = in({Generic, PostgreSql, DuckDb, Redshift}),
       .double_slash_operator = in({DuckDb}),
+      .free_form_operators = in({PostgreSql, DuckDb}),
+      .unicode_strings = in({Generic, PostgreSql, DuckDb}),
       .caret_is_exponent = in({PostgreSql, DuckDb, Redshift}),
       .named_arg_assign = in({PostgreSql, DuckDb}),
       .double_colon_cast = in({Generic, PostgreSql, Snowflake, DuckDb, Redshift, Spark, Databricks, ClickHouse}),
@@ -76,6 +78,7 @@ constexpr Dialect make_dialect(DialectId id, std::string_view name) {
       .for_system_time_as_of = in({BigQuery, MsSql}),
       .at_before_time_travel = in({Snowflake}),
       .sql_json_xml = in({Generic, PostgreSql, DuckDb}),
+      .any_type_literals = in({Generic, PostgreSql, DuckDb}),
   };
   // clang-format on
 }

@@ -121,8 +121,12 @@ int Parser::next_precedence() const {
         case Keyword::In:
         case Keyword::Between:
         case Keyword::Like:
-        case Keyword::Ilike:
-        case Keyword::Similar: return kPrecCompare;
+        case Keyword::Ilike: return kPrecCompare;
+        // (s1, e1) OVERLAPS (s2, e2): a row follows; elsewhere it may be an alias.
+        case Keyword::Overlaps:
+          return at(TokenKind::LParen, 1) || at(Keyword::Row, 1) ? kPrecCompare : kPrecLowest;
+        // SUBSTRING(x SIMILAR pattern ESCAPE e) has SIMILAR without TO.
+        case Keyword::Similar: return at(Keyword::To, 1) ? kPrecCompare : kPrecLowest;
         case Keyword::Regexp:
         case Keyword::Rlike: return dialect_.regexp_operator ? kPrecCompare : kPrecLowest;
         case Keyword::Glob: return dialect_.glob_operator ? kPrecCompare : kPrecLowest;
@@ -131,6 +135,9 @@ int Parser::next_precedence() const {
         case Keyword::At:
           return peek(1).is(Keyword::Time) && peek(2).is(Keyword::Zone) ? kPrecPostfix
                                                                         : kPrecLowest;
+        case Keyword::Operator:
+          return dialect_.free_form_operators && at(TokenKind::LParen, 1) ? kPrecBitwise
+                                                                          : kPrecLowest;
         default: return kPrecLowest;
       }
     case TokenKind::Plus:
@@ -145,6 +152,7 @@ int Parser::next_precedence() const {
     case TokenKind::LBracket:
     case TokenKind::Period: return kPrecPostfix;
     case TokenKind::Colon: return at_json_key(1) ? kPrecPostfix : kPrecLowest;
+    case TokenKind::Operator: return kPrecBitwise;
     case TokenKind::Placeholder:
       // PostgreSQL's key-exists operator lexes as a `?` placeholder; elsewhere
       // a `?` after an operand ends the expression.
@@ -185,7 +193,18 @@ Expr Parser::parse_infix(Expr left, int precedence) {
       return access;
     }
     case TokenKind::Placeholder: return binary(BinaryOperator::Question);
+    case TokenKind::Operator: {
+      Expr right = parse_subexpr(precedence);
+      return BinaryOp{std::move(left), BinaryOperator::Custom, std::move(right),
+                      std::string(t.source)};
+    }
     case TokenKind::Period: {
+      // (x).*: every field of a composite value.
+      if (accept(TokenKind::Star)) {
+        QualifiedWildcard all;
+        all.expr = std::move(left);
+        return all;
+      }
       if (!at(TokenKind::Word)) fail_expected("a field name after '.'");
       FieldAccess access{std::move(left), parse_ident()};
       return access;
@@ -222,6 +241,12 @@ Expr Parser::parse_infix(Expr left, int precedence) {
     case Keyword::And: return binary(BinaryOperator::And);
     case Keyword::Xor: return binary(BinaryOperator::Xor);
     case Keyword::Div: return binary(BinaryOperator::IntegerDivide);
+    case Keyword::Operator: {
+      std::string op = parse_qualified_operator();
+      Expr right = parse_subexpr(precedence);
+      return BinaryOp{std::move(left), BinaryOperator::Custom, std::move(right), std::move(op)};
+    }
+    case Keyword::Overlaps: return binary(BinaryOperator::Overlaps);
     case Keyword::Is: return parse_is(std::move(left));
     case Keyword::Not: return parse_negatable(std::move(left), true);
     case Keyword::Collate: {
@@ -351,7 +376,10 @@ Expr Parser::parse_prefix() {
   const Token& t = peek();
   switch (t.kind) {
     case TokenKind::Number: advance(); return make_number_value(t.source);
-    case TokenKind::String: advance(); return parse_string_value(t);
+    case TokenKind::String:
+      advance();
+      skip_unicode_escape_clause(t);
+      return parse_string_value(t);
     case TokenKind::Placeholder: {
       advance();
       Value v;
@@ -369,6 +397,14 @@ Expr Parser::parse_prefix() {
       Expr operand = parse_subexpr(kPrecUnary);
       return UnaryOp{op, std::move(operand)};
     }
+    case TokenKind::Operator:
+    case TokenKind::At:
+    case TokenKind::AtAt:
+    case TokenKind::Hash:
+    case TokenKind::QuestionPipe:
+      if (!dialect_.free_form_operators) fail_expected("an expression");
+      advance();
+      return parse_custom_prefix(std::string(t.source));
     case TokenKind::LParen: return parse_parenthesized_prefix();
     case TokenKind::LBracket: {
       advance();
@@ -406,6 +442,38 @@ Expr Parser::parse_parenthesized_prefix() {
   }
   if (items.size() == 1) return Nested{std::move(items.front())};
   return Tuple{std::move(items)};
+}
+
+// A prefix operator by its text, `op`: @ x, |/ x. Like PostgreSQL, the
+// operand takes every operator that binds tighter than a custom one, so
+// @ -5 + 1 is @ (-5 + 1).
+Expr Parser::parse_custom_prefix(std::string op) {
+  Expr operand = parse_subexpr(kPrecBitwise);
+  return CustomUnaryOp{std::move(op), std::move(operand)};
+}
+
+// (schema.op) after OPERATOR, as the text OPERATOR(schema.op).
+std::string Parser::parse_qualified_operator() {
+  expect(TokenKind::LParen);
+  std::string text = "OPERATOR(";
+  while (at(TokenKind::Word) && at(TokenKind::Period, 1)) {
+    text += advance().source;
+    text += advance().source;
+  }
+  text += parse_operator_symbol();
+  expect(TokenKind::RParen);
+  text += ')';
+  return text;
+}
+
+// One operator token, as written: <, ~<~, ?.
+std::string Parser::parse_operator_symbol() {
+  // The punctuation kinds from Plus on all spell operators.
+  const Token& op = peek();
+  if (op.kind != TokenKind::Operator && op.kind < TokenKind::Plus &&
+      !(op.kind == TokenKind::Placeholder && op.source == "?"))
+    fail_expected("an operator");
+  return std::string(advance().source);
 }
 
 // {k: v, ...}, after MAP when `map_keyword`.
@@ -467,11 +535,57 @@ bool Parser::at_typed_string() const {
     case Keyword::Numeric:
     case Keyword::Decimal:
       if (at(TokenKind::String, 1)) return true;
-      return (t.is(Keyword::Time) || t.is(Keyword::Timestamp)) &&
-             (at(Keyword::With, 1) || at(Keyword::Without, 1)) && at(Keyword::Time, 2) &&
-             at(Keyword::Zone, 3) && at(TokenKind::String, 4);
+      {
+        // TIMESTAMP(3) WITH TIME ZONE '...': the zone after the precision.
+        const std::size_t zone =
+            at(TokenKind::LParen, 1) && at(TokenKind::Number, 2) && at(TokenKind::RParen, 3) ? 4
+                                                                                             : 1;
+        return (t.is(Keyword::Time) || t.is(Keyword::Timestamp)) &&
+               (at(Keyword::With, zone) || at(Keyword::Without, zone)) &&
+               at(Keyword::Time, zone + 1) && at(Keyword::Zone, zone + 2) &&
+               at(TokenKind::String, zone + 3);
+      }
+    case Keyword::Double:
+      // DOUBLE PRECISION '1.5'
+      return dialect_.any_type_literals && at(Keyword::Precision, 1) && at(TokenKind::String, 2);
+    case Keyword::Bit:
+    case Keyword::Char:
+    case Keyword::Character:
+      // CHARACTER VARYING '...', CHAR VARYING(3) '...', BIT VARYING '...'
+      return dialect_.any_type_literals && at(Keyword::Varying, 1) &&
+             (at(TokenKind::String, 2) || (at(TokenKind::LParen, 2) && at(TokenKind::Number, 3) &&
+                                           at(TokenKind::RParen, 4) && at(TokenKind::String, 5)));
     default: return at_word("BIGNUMERIC") && at(TokenKind::String, 1);
   }
+}
+
+// A name expression that can be read again as a type name: int4, pg_catalog.point, varchar(3).
+bool Parser::names_a_type(const Expr& e) {
+  if (e.is<Ident>() || e.is<CompoundIdentifier>()) return true;
+  const Function* f = e.as<Function>();
+  return f && f->has_positional_args() && f->args.duplicate == DuplicateTreatment::None &&
+         f->args.null_treatment == NullTreatment::None && f->args.order_by.empty() &&
+         !f->args.limit && f->within_group.empty() && !f->filter &&
+         f->null_treatment == NullTreatment::None && !f->over;
+}
+
+// The type name from the current token on, then its string.
+Expr Parser::parse_typed_string() {
+  TypedString typed;
+  typed.type = parse_data_type();
+  if (!at(TokenKind::String)) fail_expected("a string after the type name");
+  const Token& text = advance();
+  skip_unicode_escape_clause(text);
+  typed.value = parse_string_value(text);
+  return typed;
+}
+
+// The UESCAPE 'c' after a U&'...' string: the tokenizer has read the
+// string's escapes with it, and the string prints with the default escape.
+void Parser::skip_unicode_escape_clause(const Token& string) {
+  if (string.string_prefix == StringPrefix::Unicode && at_word("UESCAPE") &&
+      at(TokenKind::String, 1))
+    pos_ += 2;
 }
 
 Expr Parser::parse_word_prefix() {
@@ -524,6 +638,12 @@ Expr Parser::parse_word_prefix() {
       case Keyword::Trim:
         if (call) return parse_trim();
         break;
+      case Keyword::Overlay:
+        if (call) {
+          Expr overlay;
+          if (try_parse_overlay(overlay)) return overlay;
+        }
+        break;
       case Keyword::Position:
         if (call) {
           Expr position;
@@ -532,6 +652,10 @@ Expr Parser::parse_word_prefix() {
         break;
       case Keyword::Interval: {
         const Token& n = peek(1);
+        // INTERVAL(2) '1 day': a typed literal with the type's precision.
+        if (n.kind == TokenKind::LParen && dialect_.any_type_literals && at(TokenKind::Number, 2) &&
+            at(TokenKind::RParen, 3) && at(TokenKind::String, 4))
+          return parse_typed_string();
         if (n.kind == TokenKind::String || n.kind == TokenKind::Number ||
             n.kind == TokenKind::Minus || n.kind == TokenKind::LParen ||
             (n.kind == TokenKind::Word && !reserved_for_expression(n.keyword) &&
@@ -567,6 +691,12 @@ Expr Parser::parse_word_prefix() {
           return parse_map_literal(true);
         }
         break;
+      case Keyword::Operator:
+        if (call && dialect_.free_form_operators) {
+          advance();
+          return parse_custom_prefix(parse_qualified_operator());
+        }
+        break;
       case Keyword::Prior:
         if (dialect_.connect_by && !call) {
           advance();
@@ -576,12 +706,7 @@ Expr Parser::parse_word_prefix() {
         break;
       default: break;
     }
-    if (at_typed_string()) {
-      TypedString typed;
-      typed.type = parse_data_type();
-      typed.value = parse_string_value(advance());
-      return typed;
-    }
+    if (at_typed_string()) return parse_typed_string();
     if (is_niladic_function(t.keyword) && !call) {
       advance();
       Function f;
@@ -597,7 +722,16 @@ Expr Parser::parse_word_prefix() {
     advance();
     return parse_lambda_body(std::move(params), false);
   }
-  return parse_name_expression();
+  const std::size_t start = pos_;
+  Expr name = parse_name_expression();
+  // PostgreSQL reads any type name before a string as a typed literal:
+  // int4 '1', varchar(3) 'x', pg_catalog.point '(1,2)'. Nothing else lets a
+  // string follow a name, so the name is read again, as a type.
+  if (at(TokenKind::String) && dialect_.any_type_literals && names_a_type(name)) {
+    pos_ = start;
+    return parse_typed_string();
+  }
+  return name;
 }
 
 // A name: a column, a.b.c, or a call f(...) / schema.f(...).
@@ -609,6 +743,11 @@ Expr Parser::parse_name_expression() {
     parts.push_back(parse_ident());
   }
   if (at(TokenKind::LParen)) return parse_function(ObjectName{std::move(parts)}, first);
+  // t.* as a value, the whole row: (t.*)::text.
+  if (at(TokenKind::Period) && at(TokenKind::Star, 1)) {
+    pos_ += 2;
+    return QualifiedWildcard{ObjectName{std::move(parts)}, {}};
+  }
   if (parts.size() == 1) return std::move(parts.front());
   return CompoundIdentifier{std::move(parts)};
 }
@@ -684,6 +823,12 @@ FunctionArgs Parser::parse_function_args(Box<DialectCallParts>* parts) {
 
 FunctionArg Parser::parse_function_arg() {
   FunctionArg arg;
+  // PostgreSQL's f(VARIADIC arr), before a name too: f(VARIADIC a => arr).
+  if (dialect_.free_form_operators && at(Keyword::Variadic) && !at(TokenKind::Comma, 1) &&
+      !at(TokenKind::RParen, 1)) {
+    advance();
+    arg.variadic = true;
+  }
   if (accept(TokenKind::Star)) {
     arg.kind = FunctionArgKind::Wildcard;
     return arg;
@@ -734,6 +879,9 @@ OrderByExpr Parser::parse_order_by_expr() {
     item.asc = true;
   else if (accept(Keyword::Desc))
     item.asc = false;
+  else if (dialect_.free_form_operators && accept(Keyword::Using))
+    item.using_op =
+        accept(Keyword::Operator) ? parse_qualified_operator() : parse_operator_symbol();
   if (accept_sequence({Keyword::Nulls, Keyword::First}))
     item.nulls_first = true;
   else if (accept_sequence({Keyword::Nulls, Keyword::Last}))
@@ -971,12 +1119,37 @@ Expr Parser::parse_substring() {
     s.commas = true;
     s.from = parse_expr();
     if (accept(TokenKind::Comma)) s.length = parse_expr();
+  } else if (accept(Keyword::Similar)) {
+    s.similar = true;
+    s.from = parse_expr();
+    expect(Keyword::Escape);
+    s.length = parse_expr();
   } else {
     if (accept(Keyword::From)) s.from = parse_expr();
     if (accept(Keyword::For)) s.length = parse_expr();
   }
   expect(TokenKind::RParen);
   return s;
+}
+
+// OVERLAY(x PLACING y FROM n [FOR m]); any other OVERLAY(...) is an ordinary call.
+bool Parser::try_parse_overlay(Expr& out) {
+  const std::size_t start = pos_;
+  advance();
+  advance();
+  Overlay overlay;
+  overlay.expr = parse_expr();
+  if (!accept(Keyword::Placing)) {
+    pos_ = start;
+    return false;
+  }
+  overlay.placing = parse_expr();
+  expect(Keyword::From);
+  overlay.from = parse_expr();
+  if (accept(Keyword::For)) overlay.length = parse_expr();
+  expect(TokenKind::RParen);
+  out = std::move(overlay);
+  return true;
 }
 
 Expr Parser::parse_trim() {

@@ -135,6 +135,7 @@ class Parser {
   Expr parse_substring();
   Expr parse_trim();
   bool try_parse_position(Expr& out);
+  bool try_parse_overlay(Expr& out);
   std::optional<Ident> parse_date_time_field();
   Expr parse_grouping(GroupingKind kind);
   Expr parse_group_by_item();
@@ -143,12 +144,19 @@ class Parser {
   bool at_json_key(std::size_t ahead) const;
   Value parse_string_value(const Token& token) const;
   bool at_typed_string() const;
+  static bool names_a_type(const Expr& e);
+  Expr parse_typed_string();
+  void skip_unicode_escape_clause(const Token& string);
+  Expr parse_custom_prefix(std::string op);
+  std::string parse_qualified_operator();
+  std::string parse_operator_symbol();
 
   DataType parse_data_type();
   DataType parse_base_data_type();
   void parse_type_precision(DataType& type);
   void parse_type_modifiers(DataType& type);
   void parse_type_params(DataType& type);
+  void parse_interval_fields(DataType& type);
 
   // --- Queries ---------------------------------------------------------------
   Query parse_query();

@@ -648,6 +648,8 @@ TableFactor Parser::parse_table_factor_primary() {
     name.quote = QuoteStyle::Single;
     table.name.parts.push_back(std::move(name));
   } else {
+    // TABLE is reserved: FROM table is an error, FROM "table" and s.table are not.
+    if (at(Keyword::Table)) fail_expected("a table name");
     table.name = parse_object_name();
   }
   if (at(TokenKind::LParen)) table.args = parse_table_function_args();
@@ -665,6 +667,25 @@ TableFactor Parser::parse_table_factor_primary() {
 }
 
 // (query) [alias], or (a JOIN b ...) [alias]
+namespace {
+
+// Whether `factor` has an alias, looking through parentheses around one table.
+bool has_alias(const TableFactor& factor) {
+  if (const NestedJoin* nested = factor.as<NestedJoin>();
+      nested && !nested->alias && nested->join->joins.empty())
+    return has_alias(nested->join->relation);
+  return std::visit(
+      [](const auto& node) {
+        if constexpr (requires { node.alias; })
+          return node.alias.has_value();
+        else
+          return false;
+      },
+      factor.node);
+}
+
+}  // namespace
+
 TableFactor Parser::parse_parenthesized_factor() {
   std::size_t ahead = 1;
   while (at(TokenKind::LParen, ahead)) ++ahead;
@@ -690,7 +711,11 @@ TableFactor Parser::parse_parenthesized_factor() {
   NestedJoin nested;
   nested.join = parse_table_with_joins();
   expect(TokenKind::RParen);
+  const Token& after = peek();
   nested.alias = parse_table_alias();
+  // (t AS a) AS b: one table in parentheses with an alias takes no second one.
+  if (nested.alias && nested.join->joins.empty() && has_alias(nested.join->relation))
+    fail_expected_at("no second alias for a table that has one", after);
   return TableFactor{std::move(nested)};
 }
 

@@ -1,6 +1,10 @@
 // Data types: one enumerator per spelling, with precision, UNSIGNED, time
 // zones, composite types and custom names.
 
+#include <optional>
+#include <tuple>
+#include <utility>
+
 #include "parser_internal.h"
 
 namespace kivsql::detail {
@@ -75,10 +79,27 @@ constexpr TypeWord kTypeWords[] = {
     {"DATETIME", DataTypeKind::Datetime, kNone},
     {"DATETIME64", DataTypeKind::Datetime64, kNone},
     {"TIMESTAMP_NTZ", DataTypeKind::TimestampNtz, kNone},
-    {"INTERVAL", DataTypeKind::Interval, kNone},
     {"JSON", DataTypeKind::Json, kNone},
     {"JSONB", DataTypeKind::Jsonb, kNone},
     {"REGCLASS", DataTypeKind::Regclass, kNone},
+};
+
+// INTERVAL's fields, alone or as the first of a range.
+constexpr std::pair<Keyword, IntervalFields> kIntervalFields[] = {
+    {Keyword::Year, IntervalFields::Year},     {Keyword::Month, IntervalFields::Month},
+    {Keyword::Day, IntervalFields::Day},       {Keyword::Hour, IntervalFields::Hour},
+    {Keyword::Minute, IntervalFields::Minute}, {Keyword::Second, IntervalFields::Second},
+};
+
+// The ranges FROM TO that SQL allows.
+constexpr std::tuple<IntervalFields, IntervalFields, IntervalFields> kIntervalRanges[] = {
+    {IntervalFields::Year, IntervalFields::Month, IntervalFields::YearToMonth},
+    {IntervalFields::Day, IntervalFields::Hour, IntervalFields::DayToHour},
+    {IntervalFields::Day, IntervalFields::Minute, IntervalFields::DayToMinute},
+    {IntervalFields::Day, IntervalFields::Second, IntervalFields::DayToSecond},
+    {IntervalFields::Hour, IntervalFields::Minute, IntervalFields::HourToMinute},
+    {IntervalFields::Hour, IntervalFields::Second, IntervalFields::HourToSecond},
+    {IntervalFields::Minute, IntervalFields::Second, IntervalFields::MinuteToSecond},
 };
 
 bool is_composite(DataTypeKind kind) {
@@ -168,6 +189,28 @@ void Parser::parse_type_modifiers(DataType& type) {
   expect(TokenKind::RParen);
 }
 
+// INTERVAL YEAR TO MONTH, INTERVAL SECOND: the fields after INTERVAL, if any.
+void Parser::parse_interval_fields(DataType& type) {
+  auto field_here = [&]() -> std::optional<IntervalFields> {
+    for (const auto& [keyword, fields] : kIntervalFields)
+      if (at(keyword)) return fields;
+    return std::nullopt;
+  };
+  const std::optional<IntervalFields> first = field_here();
+  if (!first) return;
+  advance();
+  type.interval_fields = *first;
+  if (!accept(Keyword::To)) return;
+  const std::optional<IntervalFields> last = field_here();
+  for (const auto& [from, to, range] : kIntervalRanges) {
+    if (from != *first || !last || to != *last) continue;
+    advance();
+    type.interval_fields = range;
+    return;
+  }
+  fail_expected("an interval field after TO");
+}
+
 void Parser::parse_type_params(DataType& type) {
   if (type.kind == DataTypeKind::Array && !at(TokenKind::Lt) && !at(TokenKind::LParen)) return;
   const bool angle = accept(TokenKind::Lt);
@@ -227,6 +270,12 @@ DataType Parser::parse_base_data_type() {
       parse_type_precision(type);
       return type;
     }
+    if (iequals(w, "BIT") && at(Keyword::Varying, 1)) {
+      pos_ += 2;
+      type.kind = DataTypeKind::BitVarying;
+      parse_type_precision(type);
+      return type;
+    }
     if (iequals(w, "SIGNED") || iequals(w, "UNSIGNED")) {
       advance();
       const bool is_signed = iequals(w, "SIGNED");
@@ -247,6 +296,13 @@ DataType Parser::parse_base_data_type() {
       advance();
       type.kind = iequals(w, "TIMETZ") ? DataTypeKind::Time : DataTypeKind::Timestamp;
       type.timezone = TimezoneInfo::Tz;
+      parse_type_precision(type);
+      return type;
+    }
+    if (iequals(w, "INTERVAL")) {
+      advance();
+      type.kind = DataTypeKind::Interval;
+      parse_interval_fields(type);
       parse_type_precision(type);
       return type;
     }

@@ -46,7 +46,8 @@ bool needs_parens_before_double_colon(const Expr& e) {
            e.is<Tuple>() || e.is<Extract>() || e.is<Substring>() || e.is<Trim>() ||
            e.is<Position>() || e.is<Interval>() || e.is<Grouping>() || e.is<JsonAccess>() ||
            e.is<MapLiteral>() || e.is<Collate>() || e.is<AtTimeZone>() || e.is<JsonConstructor>() ||
-           e.is<JsonPathQuery>() || e.is<XmlFunction>() || e.is<IsJson>() || e.is<IsDocument>());
+           e.is<JsonPathQuery>() || e.is<XmlFunction>() || e.is<IsJson>() || e.is<IsDocument>() ||
+           e.is<Overlay>() || e.is<QualifiedWildcard>());
 }
 
 }  // namespace
@@ -108,6 +109,13 @@ void Printer::string_literal(const Value& v) {
   const bool raw = v.prefix == StringPrefix::Raw || v.prefix == StringPrefix::RawBinary;
   if (raw) {
     out_ += v.text;
+  } else if (v.prefix == StringPrefix::Unicode) {
+    // U&'...' holds its characters as they are; only its escape character
+    // (the default, a backslash) and the quote are doubled.
+    for (const char c : v.text) {
+      if (c == '\\' || c == '\'') out_ += c;
+      out_ += c;
+    }
   } else {
     for (std::size_t i = 0; i < v.text.size(); ++i) {
       const char next = i + 1 < v.text.size() ? v.text[i + 1] : '\0';
@@ -127,6 +135,7 @@ void Printer::string_prefix(StringPrefix prefix) {
     case StringPrefix::Raw: out_ += 'R'; return;
     case StringPrefix::RawBinary: out_ += "RB"; return;
     case StringPrefix::Q: out_ += 'Q'; return;
+    case StringPrefix::Unicode: out_ += "U&"; return;
   }
 }
 
@@ -176,11 +185,26 @@ void Printer::print(const UnaryOp& u) {
   if (u.op == UnaryOperator::Not || u.op == UnaryOperator::Prior) out_ += ' ';
   const std::size_t operand_start = out_.size();
   expr(*u.expr);
-  // "--x" would start a comment: print "- -x" instead, which reads back as
-  // the same two minus signs (parentheses would read back as a Nested node).
-  if (u.op == UnaryOperator::Minus && operand_start < out_.size() && out_[operand_start] == '-') {
+  // "--x" would start a comment, and where operators are free-form "-@ x"
+  // or "~-x" would read as one operator: a blank keeps the two apart
+  // (parentheses would read back as a Nested node). "-+x" and "+-x" need
+  // none: an operator of + and - alone never ends in either.
+  if (u.op == UnaryOperator::Not || u.op == UnaryOperator::Prior || operand_start == out_.size())
+    return;
+  const char first = out_[operand_start];
+  const bool sign = u.op == UnaryOperator::Minus || u.op == UnaryOperator::Plus;
+  if (first == '-' ? u.op != UnaryOperator::Plus
+                   : std::string_view("~!@#^&|`?%*/<>=").find(first) != std::string_view::npos ||
+                         (first == '+' && !sign))
     out_.insert(operand_start, 1, ' ');
-  }
+}
+
+// @ x, OPERATOR(pg_catalog.-) x: always a blank between, so that the
+// operator and the operand's first character never read as one operator.
+void Printer::print(const CustomUnaryOp& u) {
+  out_ += u.op;
+  out_ += ' ';
+  expr(*u.expr);
 }
 
 // Operands print bare: the parser gave the tree its shape by precedence, and
@@ -366,14 +390,36 @@ void Printer::print(const Substring& s) {
   out_ += "SUBSTRING(";
   expr(*s.expr);
   if (s.from) {
-    out_ += s.commas ? ", " : " FROM ";
+    out_ += s.commas ? ", " : s.similar ? " SIMILAR " : " FROM ";
     expr(*s.from);
   }
   if (s.length) {
-    out_ += s.commas ? ", " : " FOR ";
+    out_ += s.commas ? ", " : s.similar ? " ESCAPE " : " FOR ";
     expr(*s.length);
   }
   out_ += ')';
+}
+
+void Printer::print(const Overlay& o) {
+  out_ += "OVERLAY(";
+  expr(*o.expr);
+  out_ += " PLACING ";
+  expr(*o.placing);
+  out_ += " FROM ";
+  expr(*o.from);
+  if (o.length) {
+    out_ += " FOR ";
+    expr(*o.length);
+  }
+  out_ += ')';
+}
+
+void Printer::print(const QualifiedWildcard& w) {
+  if (w.expr)
+    expr(*w.expr);
+  else
+    object_name(w.qualifier);
+  out_ += ".*";
 }
 
 void Printer::print(const Trim& t) {
@@ -565,6 +611,7 @@ void Printer::call_args(const FunctionArgs& a, const DialectCallParts* parts) {
 }
 
 void Printer::print(const FunctionArg& a) {
+  keyword_if(a.variadic, "VARIADIC ");
   if (a.name) {
     ident(*a.name);
     switch (a.op) {
@@ -595,6 +642,10 @@ void Printer::null_treatment(NullTreatment n) {
 void Printer::print(const OrderByExpr& o) {
   expr(o.expr);
   if (o.asc) out_ += *o.asc ? " ASC" : " DESC";
+  if (!o.using_op.empty()) {
+    out_ += " USING ";
+    out_ += o.using_op;
+  }
   if (o.nulls_first) out_ += *o.nulls_first ? " NULLS FIRST" : " NULLS LAST";
   if (o.with_fill) out_ += " WITH FILL";
 }

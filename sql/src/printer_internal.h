@@ -108,6 +108,9 @@ class Printer {
   void print(const FieldAccess& f);
   void print(const JsonAccess& j);
   void print(const MapLiteral& m);
+  void print(const CustomUnaryOp& u);
+  void print(const Overlay& o);
+  void print(const QualifiedWildcard& w);
   void print(const Tuple& t);
   void print(const Grouping& g);
   void print(const Lambda& l);

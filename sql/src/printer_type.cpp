@@ -17,6 +17,26 @@ std::string_view data_type_suffix(DataTypeKind kind) {
   return kSuffixes[static_cast<std::size_t>(kind)];
 }
 
+std::string_view interval_fields_name(IntervalFields fields) {
+  switch (fields) {
+    case IntervalFields::None: return "";
+    case IntervalFields::Year: return " YEAR";
+    case IntervalFields::Month: return " MONTH";
+    case IntervalFields::Day: return " DAY";
+    case IntervalFields::Hour: return " HOUR";
+    case IntervalFields::Minute: return " MINUTE";
+    case IntervalFields::Second: return " SECOND";
+    case IntervalFields::YearToMonth: return " YEAR TO MONTH";
+    case IntervalFields::DayToHour: return " DAY TO HOUR";
+    case IntervalFields::DayToMinute: return " DAY TO MINUTE";
+    case IntervalFields::DayToSecond: return " DAY TO SECOND";
+    case IntervalFields::HourToMinute: return " HOUR TO MINUTE";
+    case IntervalFields::HourToSecond: return " HOUR TO SECOND";
+    case IntervalFields::MinuteToSecond: return " MINUTE TO SECOND";
+  }
+  return "";
+}
+
 }  // namespace
 
 void Printer::data_type(const DataType& t) {
@@ -38,6 +58,7 @@ void Printer::data_type(const DataType& t) {
     out_ += data_type_name(t.kind);
   }
   type_params(t);
+  out_ += interval_fields_name(t.interval_fields);
   precision(t);
   out_ += data_type_suffix(t.kind);
   if (t.timezone == TimezoneInfo::WithTimeZone) out_ += " WITH TIME ZONE";

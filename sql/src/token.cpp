@@ -4,13 +4,16 @@
 
 #include <cstddef>
 
+#include "unicode_escapes.h"
+
 namespace kivsql {
 namespace {
 
 std::size_t prefix_length(StringPrefix prefix) {
   switch (prefix) {
     case StringPrefix::None: return 0;
-    case StringPrefix::RawBinary: return 2;
+    case StringPrefix::RawBinary:
+    case StringPrefix::Unicode: return 2;
     default: return 1;
   }
 }
@@ -33,24 +36,6 @@ int hex_value(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | ((cp >> 18) & 0x07)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
 }
 
 // Reads up to `max_digits` digits of `base` from text[i...]; returns the
@@ -102,11 +87,9 @@ std::size_t append_backslash_escape(std::string& out, std::string_view text, std
       break;
     case 'u':
     case 'U': {
-      std::size_t width = c == 'u' ? 4 : 8;
-      if (read_digits(text, i + 2, 16, width, value) == width && value <= 0x10FFFF) {
-        append_utf8(out, value);
-        return i + 2 + width;
-      }
+      // A surrogate pair written as two escapes is one code point.
+      const std::size_t next = detail::resolve_backslash_unicode(text, i, out);
+      if (next != std::string_view::npos) return next;
       break;
     }
     default:
@@ -120,7 +103,24 @@ std::size_t append_backslash_escape(std::string& out, std::string_view text, std
   return i + 2;
 }
 
+std::string undouble(std::string_view content, char quote) {
+  std::string out;
+  out.reserve(content.size());
+  for (std::size_t i = 0; i < content.size(); ++i) {
+    out.push_back(content[i]);
+    if (content[i] == quote && i + 1 < content.size() && content[i + 1] == quote) ++i;
+  }
+  return out;
+}
+
 std::string unescape_string(const Token& token, std::string_view content) {
+  // U&'...': quotes undoubled first, then the Unicode escapes, which the
+  // tokenizer has checked.
+  if (token.string_prefix == StringPrefix::Unicode) {
+    std::string out;
+    detail::resolve_unicode_escapes(undouble(content, '\''), token.unicode_escape, out);
+    return out;
+  }
   const bool doubled_quotes =
       token.string_quote == StringQuote::Single || token.string_quote == StringQuote::Double;
   const char quote = token.string_quote == StringQuote::Double ? '"' : '\'';
@@ -142,16 +142,6 @@ std::string unescape_string(const Token& token, std::string_view content) {
   return out;
 }
 
-std::string undouble(std::string_view content, char quote) {
-  std::string out;
-  out.reserve(content.size());
-  for (std::size_t i = 0; i < content.size(); ++i) {
-    out.push_back(content[i]);
-    if (content[i] == quote && i + 1 < content.size() && content[i + 1] == quote) ++i;
-  }
-  return out;
-}
-
 char closing_quote(QuoteStyle style) {
   switch (style) {
     case QuoteStyle::Backtick: return '`';
@@ -164,8 +154,11 @@ char closing_quote(QuoteStyle style) {
 
 std::string_view Token::content() const {
   switch (kind) {
-    case TokenKind::Word:
-      return quote == QuoteStyle::None ? source : source.substr(1, source.size() - 2);
+    case TokenKind::Word: {
+      if (quote == QuoteStyle::None) return source;
+      const std::size_t prefix = prefix_length(string_prefix);  // U&"name"
+      return source.substr(prefix + 1, source.size() - prefix - 2);
+    }
     case TokenKind::String: {
       std::string_view unprefixed = source.substr(prefix_length(string_prefix));
       std::size_t delimiter = delimiter_length(string_quote, unprefixed);
@@ -180,6 +173,11 @@ std::string_view Token::content() const {
 std::string Token::value() const {
   if (kind != TokenKind::Word && kind != TokenKind::String) return std::string(source);
   if (!escaped) return std::string(content());
+  if (kind == TokenKind::Word && string_prefix == StringPrefix::Unicode) {
+    std::string out;
+    detail::resolve_unicode_escapes(undouble(content(), '"'), unicode_escape, out);
+    return out;
+  }
   if (kind == TokenKind::Word) return undouble(content(), closing_quote(quote));
   return unescape_string(*this, content());
 }
@@ -195,6 +193,7 @@ std::string_view spelling(TokenKind kind) {
     case TokenKind::String: return "string";
     case TokenKind::Placeholder: return "placeholder";
     case TokenKind::Unknown: return "character";
+    case TokenKind::Operator: return "operator";
 #define KIVSQL_PUNCTUATION_SPELLING(name, text) \
   case TokenKind::name: return text;
       KIVSQL_PUNCTUATION(KIVSQL_PUNCTUATION_SPELLING)

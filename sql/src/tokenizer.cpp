@@ -3,11 +3,14 @@
 #include "kivsql/tokenizer.h"
 
 #include "significant_tokens.h"
+#include "unicode_escapes.h"
 
 #include <array>
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <string_view>
+#include <utility>
 
 namespace kivsql {
 namespace {
@@ -20,6 +23,7 @@ enum CharClass : std::uint8_t {
   kDigit = 1 << 3,      // 0-9
   kHexDigit = 1 << 4,   // 0-9 a-f A-F
   kTagPart = 1 << 5,    // what may follow the first character of a dollar-quote tag
+  kOperator = 1 << 6,   // what PostgreSQL builds operators from: + - * / < > = ~ ! @ # % ^ & | ` ?
 };
 
 constexpr std::array<std::uint8_t, 256> kClasses = [] {
@@ -34,12 +38,30 @@ constexpr std::array<std::uint8_t, 256> kClasses = [] {
     if (c == '$') classes[c] |= kWordPart;
     if ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')) classes[c] |= kHexDigit;
   }
+  for (char c : std::string_view("+-*/<>=~!@#%^&|`?"))
+    classes[static_cast<unsigned char>(c)] |= kOperator;
   return classes;
 }();
 
 inline bool has(char c, CharClass cls) { return kClasses[static_cast<unsigned char>(c)] & cls; }
 
 inline char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The kind of a fixed operator spelled `text`, for a run of operator
+// characters: "<=" is LtEq. Nullopt when no kind is spelled so.
+std::optional<TokenKind> fixed_operator_kind(std::string_view text, const Dialect& dialect) {
+  static constexpr std::pair<std::string_view, TokenKind> kSpellings[] = {
+#define KIVSQL_PUNCTUATION_PAIR(name, spelling) {spelling, TokenKind::name},
+      KIVSQL_PUNCTUATION(KIVSQL_PUNCTUATION_PAIR)
+#undef KIVSQL_PUNCTUATION_PAIR
+  };
+  for (const auto& [spelling, kind] : kSpellings) {
+    if (spelling != text) continue;
+    if (kind == TokenKind::DoubleSlash && !dialect.double_slash_operator) return std::nullopt;
+    return kind;
+  }
+  return std::nullopt;
+}
 
 std::string_view error_title(TokenizeErrorKind kind) {
   switch (kind) {
@@ -48,8 +70,7 @@ std::string_view error_title(TokenizeErrorKind kind) {
     case TokenizeErrorKind::UnterminatedBlockComment: return "Unterminated block comment";
     case TokenizeErrorKind::UnterminatedDollarString: return "Unterminated dollar-quoted string";
     case TokenizeErrorKind::TextTooLong: return "SQL text longer than 4 GiB";
-    case TokenizeErrorKind::UnicodeEscapeQuote:
-      return "Unicode escape strings (U&'...') are not supported";
+    case TokenizeErrorKind::InvalidUnicodeEscape: return "Invalid Unicode escape";
   }
   return "Tokenizer error";
 }
@@ -158,6 +179,7 @@ class Lexer {
         return lex_quoted_word('"', QuoteStyle::Double);
       case '`':
         if (dialect_.backtick_identifiers) return lex_quoted_word('`', QuoteStyle::Backtick);
+        if (dialect_.free_form_operators && lex_operator_run()) return true;
         emit(TokenKind::Unknown, 1);
         return true;
       case '[':
@@ -173,6 +195,7 @@ class Lexer {
         }
         return true;
       case '-':
+        if (dialect_.free_form_operators && lex_operator_run()) return true;
         if (at(1, '-') && starts_line_comment()) {
           lex_line_comment(2);
         } else if (at(1, '>')) {
@@ -182,6 +205,7 @@ class Lexer {
         }
         return true;
       case '/':
+        if (dialect_.free_form_operators && lex_operator_run()) return true;
         if (at(1, '*')) return lex_block_comment();
         if (at(1, '/') && dialect_.double_slash_operator) {
           emit(TokenKind::DoubleSlash, 2);
@@ -189,10 +213,14 @@ class Lexer {
           emit(TokenKind::Slash, 1);
         }
         return true;
-      case '#': lex_hash(); return true;
+      case '#':
+        if (dialect_.free_form_operators && lex_operator_run()) return true;
+        lex_hash();
+        return true;
       default: break;
     }
     if (has(c, kWordStart)) return lex_word_or_prefixed_string();
+    if (dialect_.free_form_operators && has(c, kOperator) && lex_operator_run()) return true;
     lex_operator();
     return true;
   }
@@ -315,9 +343,9 @@ class Lexer {
   bool lex_word_or_prefixed_string() {
     // PostgreSQL's U&'d\0061t' and U&"d\0061t" are one string or name with
     // escapes of their own; read as U & '...' they would mean a bitwise AND.
-    if (dialect_.id == DialectId::PostgreSql && lower(*p_) == 'u' && peek(1) == '&' &&
-        (peek(2) == '\'' || peek(2) == '"')) {
-      return fail(TokenizeErrorKind::UnicodeEscapeQuote);
+    if (dialect_.unicode_strings && lower(*p_) == 'u' && peek(1) == '&') {
+      if (peek(2) == '\'') return lex_unicode_string();
+      if (peek(2) == '"' && dialect_.double_quote_identifiers) return lex_unicode_word();
     }
     if (dialect_.q_quoted_strings && lower(*p_) == 'q' && peek(1) == '\'' && peek(2) != '\0')
       return lex_q_string();
@@ -408,6 +436,85 @@ class Lexer {
                                        : (triple ? StringQuote::TripleDouble : StringQuote::Double);
     token.backslash_escapes = backslashes && !raw;
     token.escaped = escaped && !raw;
+    // PostgreSQL refuses an E'...' string whose \u or \U escape is cut short
+    // or names half a surrogate pair.
+    if (prefix == StringPrefix::Escape && escaped && dialect_.id == DialectId::PostgreSql &&
+        !backslash_unicode_valid(token.content()))
+      return fail_unicode_escape(token.span.start);
+    return true;
+  }
+
+  static bool backslash_unicode_valid(std::string_view content) {
+    std::string scratch;
+    for (std::size_t i = 0; i < content.size();) {
+      if (content[i] != '\\') {
+        ++i;
+      } else if (i + 1 < content.size() && (content[i + 1] == 'u' || content[i + 1] == 'U')) {
+        i = detail::resolve_backslash_unicode(content, i, scratch);
+        if (i == std::string_view::npos) return false;
+      } else {
+        i += 2;
+      }
+    }
+    return true;
+  }
+
+  // U&'text' [UESCAPE 'c']: its escapes are checked here, where PostgreSQL
+  // checks them; the UESCAPE clause stays two tokens of its own, which the
+  // parser skips.
+  bool lex_unicode_string() {
+    return lex_string(2, StringPrefix::Unicode) && check_unicode_escapes(tokens_.back(), '\'');
+  }
+
+  // U&"name" [UESCAPE 'c']: a quoted name with the escapes of a U&'...' string.
+  bool lex_unicode_word() {
+    if (!lex_quoted_word('"', QuoteStyle::Double, 2)) return false;
+    Token& token = tokens_.back();
+    token.string_prefix = StringPrefix::Unicode;
+    return check_unicode_escapes(token, '"');
+  }
+
+  // Reads the UESCAPE clause after a U& string or name just lexed, and checks
+  // its escapes; `quote` is its doubled quote.
+  bool check_unicode_escapes(Token& token, char quote) {
+    const Location start = token.span.start;
+    token.escaped = true;
+    if (!unicode_escape_clause(token.unicode_escape)) return fail_unicode_escape(start);
+    std::string resolved;
+    std::string text;
+    const std::string_view content = token.content();
+    text.reserve(content.size());
+    for (std::size_t i = 0; i < content.size(); ++i) {
+      text.push_back(content[i]);
+      if (content[i] == quote && i + 1 < content.size()) ++i;  // a doubled quote
+    }
+    if (!detail::resolve_unicode_escapes(text, token.unicode_escape, resolved))
+      return fail_unicode_escape(start);
+    return true;
+  }
+
+  bool fail_unicode_escape(Location start) {
+    error_ = error(TokenizeErrorKind::InvalidUnicodeEscape, start);
+    return false;
+  }
+
+  // Reads the escape character of a UESCAPE 'c' clause that follows, after
+  // blanks, into `escape`, without consuming anything. False when the clause
+  // is there but names no valid escape character.
+  bool unicode_escape_clause(char& escape) const {
+    const char* q = p_;
+    while (q < end_ && has(*q, kBlank)) ++q;
+    constexpr std::string_view kUescape = "uescape";
+    if (static_cast<std::size_t>(end_ - q) <= kUescape.size()) return true;
+    for (std::size_t i = 0; i < kUescape.size(); ++i)
+      if (lower(q[i]) != kUescape[i]) return true;
+    q += kUescape.size();
+    if (has(*q, kWordPart)) return true;  // a longer word
+    while (q < end_ && has(*q, kBlank)) ++q;
+    if (end_ - q < 3 || q[0] != '\'' || q[2] != '\'' ||
+        !detail::valid_unicode_escape_character(q[1]))
+      return false;
+    escape = q[1];
     return true;
   }
 
@@ -434,8 +541,9 @@ class Lexer {
     return fail(TokenizeErrorKind::UnterminatedString);
   }
 
-  bool lex_quoted_word(char close, QuoteStyle style) {
-    const char* q = p_ + 1;
+  // A quoted name, after `prefix_length` prefix letters (U&"name").
+  bool lex_quoted_word(char close, QuoteStyle style, std::size_t prefix_length = 0) {
+    const char* q = p_ + prefix_length + 1;
     bool escaped = false;
     for (;;) {
       q = static_cast<const char*>(std::memchr(q, close, static_cast<std::size_t>(end_ - q)));
@@ -654,6 +762,43 @@ class Lexer {
         emit(TokenKind::Unknown, 1);
         return;
     }
+  }
+
+  // PostgreSQL reads a run of operator characters as one operator: ~<=~,
+  // <->, |/. Runs of one character, and those that start a comment, are left
+  // to the other rules; returns whether a token was emitted.
+  bool lex_operator_run() {
+    const std::size_t length = operator_run_length();
+    if (length < 2) return false;
+    const std::string_view text(p_, length);
+    emit(fixed_operator_kind(text, dialect_).value_or(TokenKind::Operator), length);
+    return true;
+  }
+
+  // The length of the operator at p_, as PostgreSQL's lexer takes it: the
+  // run stops before "--" or "/*", and a trailing + or - goes to the next
+  // token (so a*-1 is a * -1), unless the operator holds a character no
+  // SQL-standard operator uses. Unlike PostgreSQL, ? is also a placeholder.
+  std::size_t operator_run_length() const {
+    std::size_t n = 0;
+    while (p_ + n < end_ && has(p_[n], kOperator)) {
+      if (p_ + n + 1 < end_ &&
+          ((p_[n] == '-' && p_[n + 1] == '-') || (p_[n] == '/' && p_[n + 1] == '*')))
+        break;
+      ++n;
+    }
+    // A trailing ? is a placeholder (a = ?, -?), except in @?.
+    if (n > 1 && p_[n - 1] == '?' && !(n == 2 && p_[0] == '@')) {
+      do --n;
+      while (n > 1 && p_[n - 1] == '?');
+    }
+    auto plus_or_minus = [](char c) { return c == '+' || c == '-'; };
+    if (n > 1 && plus_or_minus(p_[n - 1]) &&
+        std::string_view(p_, n - 1).find_first_of("~!@#^&|`?%") == std::string_view::npos) {
+      do --n;
+      while (n > 1 && plus_or_minus(p_[n - 1]));
+    }
+    return n;
   }
 
   // ~ ~* ~~ ~~*, optionally after a leading "!" (skip = 1).

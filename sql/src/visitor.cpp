@@ -89,6 +89,7 @@ class Walker {
   bool walk(Node<Nested>& n) { return expr(*n.expr); }
   bool walk(Node<UnaryOp>& u) { return expr(*u.expr); }
   bool walk(Node<BinaryOp>& b) { return expr(*b.left) && expr(*b.right); }
+  bool walk(Node<CustomUnaryOp>& u) { return expr(*u.expr); }
   bool walk(Node<IsCheck>& c) { return expr(*c.expr); }
   bool walk(Node<IsDistinctFrom>& d) { return expr(*d.left) && expr(*d.right); }
   bool walk(Node<InList>& in) { return expr(*in.expr) && exprs(in.list); }
@@ -133,6 +134,10 @@ class Walker {
   bool walk(Node<Interval>& i) { return expr(*i.value); }
   bool walk(Node<Extract>& e) { return expr(*e.expr); }
   bool walk(Node<Substring>& s) { return expr(*s.expr) && opt(s.from) && opt(s.length); }
+  bool walk(Node<Overlay>& o) {
+    return expr(*o.expr) && expr(*o.placing) && expr(*o.from) && opt(o.length);
+  }
+  bool walk(Node<QualifiedWildcard>& w) { return opt(w.expr); }
   bool walk(Node<Trim>& t) { return opt(t.what) && expr(*t.expr) && exprs(t.characters); }
   bool walk(Node<Position>& p) { return expr(*p.needle) && expr(*p.haystack); }
   bool walk(Node<AtTimeZone>& a) { return expr(*a.timestamp) && expr(*a.zone); }

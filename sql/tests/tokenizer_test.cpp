@@ -22,7 +22,8 @@ std::vector<Token> lex(std::string_view text, const Dialect& dialect) {
 
 // A compact picture of the tokens, whitespace left out: w:word (with its
 // quote before the value when quoted), n:number, s:string value, p:placeholder,
-// c:comment source, ?:unknown character; punctuation as its spelling.
+// c:comment source, ?:unknown character, o:operator of no fixed kind;
+// punctuation as its spelling.
 std::string picture(const std::vector<Token>& tokens) {
   std::string out;
   for (const Token& token : tokens) {
@@ -43,6 +44,7 @@ std::string picture(const std::vector<Token>& tokens) {
       case TokenKind::LineComment:
       case TokenKind::BlockComment: item = "c:" + std::string(token.source); break;
       case TokenKind::Unknown: item = "?:" + std::string(token.source); break;
+      case TokenKind::Operator: item = "o:" + std::string(token.source); break;
       default: item = std::string(spelling(token.kind)); break;
     }
     if (!out.empty()) out += ' ';
@@ -216,6 +218,48 @@ struct ValueCase {
   std::string_view content;
 };
 
+// PostgreSQL and DuckDB read a run of operator characters as one operator,
+// as PostgreSQL's lexer does; the runs that spell a fixed kind keep it.
+TEST(Tokenize, FreeFormOperators) {
+  expect_pictures({
+      {DialectId::PostgreSql, "a~<=~b a<->b a##b a<=b a->>b a!~~*b a?|b a@?b",
+       "w:a o:~<=~ w:b w:a o:<-> w:b w:a o:## w:b w:a <= w:b w:a ->> w:b w:a !~~* w:b w:a ?| w:b "
+       "w:a @? w:b"},
+      {DialectId::PostgreSql, "|/x ||/x !!x @-@ p ?-| q",
+       "o:|/ w:x o:||/ w:x o:!! w:x o:@-@ w:p o:?-| w:q"},
+      // A trailing + or - is the next token's, unless the operator holds a
+      // character that no standard operator has.
+      {DialectId::PostgreSql, "a*-1 a<-1 a=+1 a>=-1 a!=-1 a@-1 2^-1 a||-b",
+       "w:a * - n:1 w:a < - n:1 w:a = + n:1 w:a >= - n:1 w:a o:!=- n:1 w:a o:@- n:1 n:2 o:^- n:1 "
+       "w:a o:||- w:b"},
+      // The run stops at a comment.
+      {DialectId::PostgreSql, "a+--c\nb a*/*c*/b a<@--c\nb",
+       "w:a + c:--c w:b w:a * c:/*c*/ w:b w:a <@ c:--c w:b"},
+      // A trailing ? stays a placeholder.
+      {DialectId::PostgreSql, "a=? -? a<>? a??", "w:a = p:? - p:? w:a <> p:? w:a p:? p:?"},
+      {DialectId::PostgreSql, "a//b", "w:a o:// w:b"},
+      {DialectId::DuckDb, "a//b a<->b", "w:a // w:b w:a o:<-> w:b"},
+      {DialectId::Generic, "a<->b a!!b", "w:a < -> w:b w:a ! ! w:b"},
+  });
+}
+
+// UESCAPE 'c' after a U&'...' string sets its escape character; the clause
+// stays two tokens of its own.
+TEST(Tokenize, UnicodeEscapeStrings) {
+  expect_pictures({
+      {DialectId::PostgreSql, R"(U&'d!0061t\+000061' UESCAPE '!')",
+       R"(s:dat\+000061 w:UESCAPE s:!)"},
+      {DialectId::PostgreSql, R"(U&' \' uescape  '!' x)", R"(s: \ w:uescape s:! w:x)"},
+      {DialectId::PostgreSql, R"(U&'a\\b''c' AS x)", R"(s:a\b'c w:AS w:x)"},
+      {DialectId::PostgreSql, R"(U&'\0061' UESCAPEx)", R"(s:a w:UESCAPEx)"},
+      // U&"name" is a quoted name with the same escapes.
+      {DialectId::PostgreSql, R"(U&"d\0061t\+000061" u&"a!0062""c" UESCAPE '!')",
+       R"(w:"data w:"ab"c w:UESCAPE s:!)"},
+      {DialectId::DuckDb, R"(U&"\00e9")", "w:\"\xC3\xA9"},
+      {DialectId::MySql, R"(U&"x")", "w:U & s:x"},
+  });
+}
+
 TEST(TokenValue, ResolvesQuotesAndEscapes) {
   const ValueCase cases[] = {
       {DialectId::Generic, "'it''s'", "it's", "it''s"},
@@ -225,6 +269,12 @@ TEST(TokenValue, ResolvesQuotesAndEscapes) {
       {DialectId::MySql, R"("say \"hi\" ""x""")", R"(say "hi" "x")", R"(say \"hi\" ""x"")"},
       {DialectId::PostgreSql, R"(E'\x41\101\u00e9\%')", "AA\xC3\xA9%", R"(\x41\101\u00e9\%)"},
       {DialectId::PostgreSql, R"(e'\U0001F600')", "\xF0\x9F\x98\x80", R"(\U0001F600)"},
+      // A surrogate pair written as two escapes is one code point.
+      {DialectId::PostgreSql, R"(E'\ud83d\uDE00')", "\xF0\x9F\x98\x80", R"(\ud83d\uDE00)"},
+      {DialectId::PostgreSql, R"(U&'d\0061t\+000061')", "data", R"(d\0061t\+000061)"},
+      {DialectId::PostgreSql, R"(U&'\D83D\de00\\''\00e9')", "\xF0\x9F\x98\x80\\'\xC3\xA9",
+       R"(\D83D\de00\\''\00e9)"},
+      {DialectId::DuckDb, R"(u&'\0061')", "a", R"(\0061)"},
       {DialectId::BigQuery, R"(r'a\'b')", R"(a\'b)", R"(a\'b)"},
       {DialectId::BigQuery, R"('''a''b\'c''')", "a''b'c", R"(a''b\'c)"},
       {DialectId::BigQuery, R"(b"\x00")", std::string_view("\0", 1), R"(\x00)"},
@@ -475,10 +525,43 @@ TEST(TokenizeErrors, UnterminatedForms) {
        "Unterminated block comment at Line: 1, Column: 1"},
       {DialectId::PostgreSql, "/* /* */", TokenizeErrorKind::UnterminatedBlockComment,
        "Unterminated block comment at Line: 1, Column: 1"},
-      {DialectId::PostgreSql, "SELECT U&'d\\0061t'", TokenizeErrorKind::UnicodeEscapeQuote,
-       "Unicode escape strings (U&'...') are not supported at Line: 1, Column: 8"},
-      {DialectId::PostgreSql, "SELECT u&\"d\\0061t\"", TokenizeErrorKind::UnicodeEscapeQuote,
-       "Unicode escape strings (U&'...') are not supported at Line: 1, Column: 8"},
+      // U&'...' knows \XXXX, \+XXXXXX and \\ only, and whole surrogate pairs.
+      {DialectId::PostgreSql, R"(SELECT U&'\061')", TokenizeErrorKind::InvalidUnicodeEscape,
+       "Invalid Unicode escape at Line: 1, Column: 8"},
+      {DialectId::PostgreSql, R"(U&'\+0061')", TokenizeErrorKind::InvalidUnicodeEscape,
+       "Invalid Unicode escape at Line: 1, Column: 1"},
+      {DialectId::PostgreSql, R"(U&'\x')", TokenizeErrorKind::InvalidUnicodeEscape,
+       "Invalid Unicode escape at Line: 1, Column: 1"},
+      {DialectId::PostgreSql, R"(U&'\d800')", TokenizeErrorKind::InvalidUnicodeEscape,
+       "Invalid Unicode escape at Line: 1, Column: 1"},
+      {DialectId::PostgreSql, R"(U&'\db99\0061')", TokenizeErrorKind::InvalidUnicodeEscape,
+       "Invalid Unicode escape at Line: 1, Column: 1"},
+      {DialectId::PostgreSql, R"(U&'\dc00')", TokenizeErrorKind::InvalidUnicodeEscape,
+       "Invalid Unicode escape at Line: 1, Column: 1"},
+      {DialectId::PostgreSql, R"(U&'\+110000')", TokenizeErrorKind::InvalidUnicodeEscape,
+       "Invalid Unicode escape at Line: 1, Column: 1"},
+      {DialectId::DuckDb, R"(U&'\061')", TokenizeErrorKind::InvalidUnicodeEscape,
+       "Invalid Unicode escape at Line: 1, Column: 1"},
+      // UESCAPE names the escape character; a hex digit, + or a quote cannot be one.
+      {DialectId::PostgreSql, R"(U&'!061' UESCAPE '!')", TokenizeErrorKind::InvalidUnicodeEscape,
+       "Invalid Unicode escape at Line: 1, Column: 1"},
+      {DialectId::PostgreSql, R"(U&'+0061' uescape '+')", TokenizeErrorKind::InvalidUnicodeEscape,
+       "Invalid Unicode escape at Line: 1, Column: 1"},
+      {DialectId::PostgreSql, R"(U&'a' UESCAPE +)", TokenizeErrorKind::InvalidUnicodeEscape,
+       "Invalid Unicode escape at Line: 1, Column: 1"},
+      // E'...' refuses half a surrogate pair, and \u with fewer than 4 digits.
+      {DialectId::PostgreSql, R"(x E'\udb99')", TokenizeErrorKind::InvalidUnicodeEscape,
+       "Invalid Unicode escape at Line: 1, Column: 3"},
+      {DialectId::PostgreSql, R"(E'\udb99\u0061')", TokenizeErrorKind::InvalidUnicodeEscape,
+       "Invalid Unicode escape at Line: 1, Column: 1"},
+      {DialectId::PostgreSql, R"(E'\ude00')", TokenizeErrorKind::InvalidUnicodeEscape,
+       "Invalid Unicode escape at Line: 1, Column: 1"},
+      {DialectId::PostgreSql, R"(E'\u12')", TokenizeErrorKind::InvalidUnicodeEscape,
+       "Invalid Unicode escape at Line: 1, Column: 1"},
+      {DialectId::PostgreSql, "SELECT u&\"d\\061t\"", TokenizeErrorKind::InvalidUnicodeEscape,
+       "Invalid Unicode escape at Line: 1, Column: 8"},
+      {DialectId::PostgreSql, R"(U&"\d800" UESCAPE '\')", TokenizeErrorKind::InvalidUnicodeEscape,
+       "Invalid Unicode escape at Line: 1, Column: 1"},
       {DialectId::PostgreSql, "$$abc", TokenizeErrorKind::UnterminatedDollarString,
        "Unterminated dollar-quoted string at Line: 1, Column: 1"},
       {DialectId::PostgreSql, "x\n$t$abc$t", TokenizeErrorKind::UnterminatedDollarString,
@@ -499,6 +582,10 @@ TEST(TokenizeErrors, SameTextsAreFineWhereTheFormDoesNotExist) {
       {DialectId::MySql, "/* /* */", "c:/* /* */"},
       {DialectId::MySql, "$$abc", "?:$ ?:$ w:abc"},
       {DialectId::PostgreSql, R"('abc\')", R"(s:abc\)"},
+      {DialectId::PostgreSql, R"(E'\\udb99' '\udb99')", R"(s:\udb99 s:\udb99)"},
+      {DialectId::DuckDb, R"(E'\udb99')", "s:udb99"},
+      {DialectId::MySql, "U&'x'", "w:U & s:x"},
+      {DialectId::Redshift, "U&'x'", "w:U & s:x"},
       {DialectId::Generic, "[abc", "[ w:abc"},
   });
 }
@@ -509,6 +596,7 @@ TEST(TokenSpelling, NamesEveryKind) {
   EXPECT_EQ(spelling(TokenKind::BangDoubleTildeStar), "!~~*");
   EXPECT_EQ(spelling(TokenKind::Eof), "end of input");
   EXPECT_EQ(spelling(TokenKind::Word), "word");
+  EXPECT_EQ(spelling(TokenKind::Operator), "operator");
 }
 
 }  // namespace

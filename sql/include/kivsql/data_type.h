@@ -47,7 +47,7 @@ namespace kivsql {
   X(Nchar, "NCHAR", "") X(Nvarchar, "NVARCHAR", "") X(Text, "TEXT", "") X(String, "STRING", "") \
   X(FixedString, "FixedString", "") X(Uuid, "UUID", "") \
   X(Binary, "BINARY", "") X(Varbinary, "VARBINARY", "") X(Blob, "BLOB", "") X(Bytea, "BYTEA", "") \
-  X(Bytes, "BYTES", "") X(Bit, "BIT", "") \
+  X(Bytes, "BYTES", "") X(Bit, "BIT", "") X(BitVarying, "BIT VARYING", "") \
   /* others */ \
   X(Boolean, "BOOLEAN", "") X(Bool, "BOOL", "") \
   X(Date, "DATE", "") X(Date32, "Date32", "") X(Time, "TIME", "") X(Datetime, "DATETIME", "") \
@@ -86,6 +86,24 @@ enum class TypeBrackets : std::uint8_t {
 
 struct TypeParam;
 
+// INTERVAL's field qualifier: INTERVAL DAY TO SECOND, INTERVAL YEAR.
+enum class IntervalFields : std::uint8_t {
+  None,
+  Year,
+  Month,
+  Day,
+  Hour,
+  Minute,
+  Second,
+  YearToMonth,
+  DayToHour,
+  DayToMinute,
+  DayToSecond,
+  HourToMinute,
+  HourToSecond,
+  MinuteToSecond,
+};
+
 // Oracle VARCHAR2(10 CHAR) / VARCHAR2(10 BYTE): what a length counts.
 enum class LengthUnit : std::uint8_t { None, Char, Byte };
 
@@ -105,6 +123,8 @@ struct DataType {
   ObjectName custom_name;
   std::vector<std::string> modifiers;
   LengthUnit length_unit = LengthUnit::None;
+  // INTERVAL DAY TO SECOND(3): the fields, before the fractional precision.
+  IntervalFields interval_fields = IntervalFields::None;
 
   friend bool operator==(const DataType&, const DataType&) = default;
 };

@@ -58,6 +58,8 @@ struct Dialect {
   bool at_placeholders;           // @name and @@name
   bool postgres_operators;        // #> #>> #- @> <@ @? @@ ?| ?& ~* !~ !~* ~~ ~~* !~~ !~~*
   bool double_slash_operator;     // // (integer division)
+  bool free_form_operators;       // a run of operator characters is one operator: ~<=~, |/
+  bool unicode_strings;           // U&'d\0061t' strings [UESCAPE '!'] with Unicode escapes
 
   // --- Syntax rules, read by the parser -------------------------------------
   bool caret_is_exponent;        // ^ is exponentiation (else bitwise xor)
@@ -96,6 +98,7 @@ struct Dialect {
   bool for_system_time_as_of;    // t FOR SYSTEM_TIME AS OF x
   bool at_before_time_travel;    // t AT(TIMESTAMP => x), t BEFORE(STATEMENT => id)
   bool sql_json_xml;             // JSON_OBJECT(k : v), JSON_TABLE, XMLELEMENT(NAME n), IS JSON...
+  bool any_type_literals;        // type 'text' for any type name: int4 '1', point '(1,2)'
 };
 
 // The dialect of an id.

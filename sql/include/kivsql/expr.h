@@ -253,12 +253,15 @@ struct Extract {
   friend bool operator==(const Extract&, const Extract&) = default;
 };
 
-// SUBSTRING(x FROM a FOR b), or SUBSTRING(x, a, b) when `commas`.
+// SUBSTRING(x FROM a FOR b), or SUBSTRING(x, a, b) when `commas`, or
+// SUBSTRING(x SIMILAR pattern ESCAPE e) when `similar`: then `from` holds the
+// pattern and `length` the escape.
 struct Substring {
   Box<Expr> expr;
   Box<Expr> from;    // optional
   Box<Expr> length;  // optional
   bool commas = false;
+  bool similar = false;
   friend bool operator==(const Substring&, const Substring&) = default;
 };
 
@@ -359,6 +362,31 @@ struct MapLiteral {
   friend bool operator==(const MapLiteral&, const MapLiteral&) = default;
 };
 
+// A prefix operator known by its text: PostgreSQL's @ x, |/ x, # x, and
+// OPERATOR(pg_catalog.-) x.
+struct CustomUnaryOp {
+  std::string op;
+  Box<Expr> expr;
+  friend bool operator==(const CustomUnaryOp&, const CustomUnaryOp&) = default;
+};
+
+// OVERLAY(x PLACING y FROM start [FOR length])
+struct Overlay {
+  Box<Expr> expr;
+  Box<Expr> placing;
+  Box<Expr> from;
+  Box<Expr> length;  // optional
+  friend bool operator==(const Overlay&, const Overlay&) = default;
+};
+
+// t.* inside an expression, for the whole row: (t.*)::text, ROW(t.*) = x;
+// or (x).*, every field of a composite value, when `expr` is set.
+struct QualifiedWildcard {
+  ObjectName qualifier;
+  Box<Expr> expr;  // optional
+  friend bool operator==(const QualifiedWildcard&, const QualifiedWildcard&) = default;
+};
+
 // The alternatives of Expr. Leaves come first: kLeafKinds counts them.
 using ExprNode =
     std::variant<Ident, CompoundIdentifier, Value, TypedString,  // leaves
@@ -366,7 +394,8 @@ using ExprNode =
                  Between, Like, QuantifiedComparison, Exists, Subquery, Function, Case, Cast,
                  Interval, Extract, Substring, Trim, Position, AtTimeZone, Collate, Array,
                  Subscript, FieldAccess, Tuple, Grouping, Lambda, JsonAccess, MapLiteral,
-                 JsonConstructor, JsonPathQuery, IsJson, XmlFunction, IsDocument>;
+                 JsonConstructor, JsonPathQuery, IsJson, XmlFunction, IsDocument, CustomUnaryOp,
+                 Overlay, QualifiedWildcard>;
 
 inline constexpr std::size_t kLeafExprKinds = 4;
 
@@ -401,8 +430,11 @@ struct FunctionArg {
   Expr expr;                   // kind == Expr
   ObjectName qualifier;        // kind == QualifiedWildcard: t.*
   std::optional<Ident> alias;  // STRUCT(1 AS a): a field name after the value
+  bool variadic = false;  // PostgreSQL's f(VARIADIC arr): the array spreads over the parameters
 
-  bool is_positional() const { return !name && !alias && kind == FunctionArgKind::Expr; }
+  bool is_positional() const {
+    return !name && !alias && !variadic && kind == FunctionArgKind::Expr;
+  }
   friend bool operator==(const FunctionArg&, const FunctionArg&) = default;
 };
 
@@ -411,6 +443,7 @@ struct OrderByExpr {
   std::optional<bool> asc;          // ASC / DESC as written
   std::optional<bool> nulls_first;  // NULLS FIRST / NULLS LAST as written
   bool with_fill = false;           // ClickHouse WITH FILL
+  std::string using_op;             // PostgreSQL's ORDER BY x USING <: the operator, else empty
   friend bool operator==(const OrderByExpr&, const OrderByExpr&) = default;
 };
 

@@ -266,6 +266,7 @@ namespace kivsql {
   X(Old, "OLD") \
   X(On, "ON") \
   X(Only, "ONLY") \
+  X(Operator, "OPERATOR") \
   X(Option, "OPTION") \
   X(Options, "OPTIONS") \
   X(Or, "OR") \

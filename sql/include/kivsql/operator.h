@@ -25,7 +25,8 @@ namespace kivsql {
   X(AtArrow, "@>") X(ArrowAt, "<@") X(AtAt, "@@") X(AtQuestion, "@?") \
   X(QuestionAnd, "?&") X(QuestionPipe, "?|") \
   X(Custom, "") \
-  X(Question, "?")
+  X(Question, "?") \
+  X(Overlaps, "OVERLAPS")
 // clang-format on
 
 enum class BinaryOperator : std::uint8_t {

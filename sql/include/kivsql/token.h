@@ -40,6 +40,7 @@ enum class TokenKind : std::uint8_t {
   String,        // a string literal of any form
   Placeholder,   // ?, ?1, $1, :name, :1, @name, @@name
   Unknown,       // one character that starts no token (a lone $ or \, a control character)
+  Operator,      // an operator of PostgreSQL's free form with no kind of its own: ~<=~, <->, |/
 #define KIVSQL_PUNCTUATION_ENUMERATOR(name, spelling) name,
   KIVSQL_PUNCTUATION(KIVSQL_PUNCTUATION_ENUMERATOR)
 #undef KIVSQL_PUNCTUATION_ENUMERATOR
@@ -74,6 +75,7 @@ enum class StringPrefix : std::uint8_t {
   Raw,        // R'text': no escapes at all
   RawBinary,  // RB'text' or BR'text'
   Q,          // Oracle q'[text]' (its quote is QDelimited)
+  Unicode,    // U&'text': Unicode escapes \XXXX and \+XXXXXX
 };
 
 // One token of SQL text.
@@ -90,9 +92,10 @@ struct Token {
   Keyword keyword = Keyword::NotAKeyword;           // for an unquoted word
   QuoteStyle quote = QuoteStyle::None;              // for a word
   StringQuote string_quote = StringQuote::Single;   // for a string
-  StringPrefix string_prefix = StringPrefix::None;  // for a string
+  StringPrefix string_prefix = StringPrefix::None;  // for a string, and a U&"name"
   bool backslash_escapes = false;  // for a string: backslash sequences are escapes in it
   bool escaped = false;            // for a word or string: `content()` holds escapes to resolve
+  char unicode_escape = '\\';      // for U&'...' and U&"...": the escape character (UESCAPE)
 
   // The text between the delimiters of a quoted word or a string (the dollar
   // tags, prefix letters and quotes removed), with escapes left as written.

@@ -19,7 +19,7 @@ enum class TokenizeErrorKind : std::uint8_t {
   UnterminatedBlockComment,      // "Unterminated block comment"
   UnterminatedDollarString,      // "Unterminated dollar-quoted string"
   TextTooLong,                   // "SQL text longer than 4 GiB"
-  UnicodeEscapeQuote,            // "Unicode escape strings (U&'...') are not supported"
+  InvalidUnicodeEscape,          // "Invalid Unicode escape": U&'\061', E'\ud800'
 };
 
 struct TokenizeError {
