@@ -75,6 +75,12 @@ constexpr Dialect make_dialect(DialectId id, std::string_view name) {
       .timestamp_as_of = in({Spark, Databricks}),
       .for_system_time_as_of = in({BigQuery, MsSql}),
       .at_before_time_travel = in({Snowflake}),
+      .column_definition_lists = in({Generic, PostgreSql, DuckDb}),
+      .data_modifying_ctes = in({Generic, PostgreSql, DuckDb}),
+      .cte_search_cycle = in({Generic, PostgreSql, DuckDb}),
+      .empty_select_list = in({PostgreSql, DuckDb}),
+      .select_into = in({Generic, PostgreSql, DuckDb, Redshift, MsSql}),
+      .order_by_using = in({PostgreSql, DuckDb}),
   };
   // clang-format on
 }

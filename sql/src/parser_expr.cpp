@@ -726,6 +726,8 @@ std::vector<OrderByExpr> Parser::parse_order_by_list() {
 OrderByExpr Parser::parse_order_by_expr() {
   OrderByExpr item;
   item.expr = parse_expr();
+  if (dialect_.order_by_using && accept(Keyword::Using))
+    item.using_operator = parse_ordering_operator();
   if (accept(Keyword::Asc))
     item.asc = true;
   else if (accept(Keyword::Desc))
@@ -1027,7 +1029,9 @@ Expr Parser::parse_grouping(GroupingKind kind) {
       g.sets.push_back(parse_parenthesized_exprs());
     } else {
       g.sets.push_back({});
-      g.sets.back().push_back(parse_expr());
+      // GROUPING SETS may hold ROLLUP, CUBE and GROUPING SETS again.
+      g.sets.back().push_back(kind == GroupingKind::GroupingSets ? parse_group_by_item()
+                                                                 : parse_expr());
     }
   } while (accept(TokenKind::Comma));
   expect(TokenKind::RParen);

@@ -178,6 +178,17 @@ class Parser {
   void parse_limit_offset(Query& query);
   Fetch parse_fetch();
   bool at_query_start(std::size_t ahead = 0) const;
+  void parse_cte_body(Cte& cte);
+  CteSearch parse_cte_search();
+  CteCycle parse_cte_cycle();
+  bool at_lock_clause() const;
+  LockClause parse_lock_clause();
+  bool at_select_list_end() const;
+  SelectInto parse_select_into();
+  Expr parse_grouping_element();
+  void parse_alias_columns(TableAlias& alias, bool types_required);
+  TableFactor parse_rows_from();
+  std::string parse_ordering_operator();
 
   // --- Statements ------------------------------------------------------------
   Statement parse_statement();

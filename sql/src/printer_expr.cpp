@@ -592,6 +592,10 @@ void Printer::null_treatment(NullTreatment n) {
 
 void Printer::print(const OrderByExpr& o) {
   expr(o.expr);
+  if (!o.using_operator.empty()) {
+    out_ += " USING ";
+    out_ += o.using_operator;
+  }
   if (o.asc) out_ += *o.asc ? " ASC" : " DESC";
   if (o.nulls_first) out_ += *o.nulls_first ? " NULLS FIRST" : " NULLS LAST";
   if (o.with_fill) out_ += " WITH FILL";

@@ -95,6 +95,12 @@ struct Dialect {
   bool timestamp_as_of;          // t TIMESTAMP AS OF x, t VERSION AS OF n
   bool for_system_time_as_of;    // t FOR SYSTEM_TIME AS OF x
   bool at_before_time_travel;    // t AT(TIMESTAMP => x), t BEFORE(STATEMENT => id)
+  bool column_definition_lists;  // f(x) AS t(a int), ROWS FROM (...), f(x) WITH ORDINALITY
+  bool data_modifying_ctes;      // WITH d AS (DELETE ... RETURNING *) SELECT ...
+  bool cte_search_cycle;         // a recursive CTE's SEARCH ... and CYCLE ... clauses
+  bool empty_select_list;        // SELECT FROM t, SELECT WHERE ..., SELECT
+  bool select_into;              // SELECT ... INTO [TEMP] [TABLE] t FROM ...
+  bool order_by_using;           // ORDER BY x USING >
 };
 
 // The dialect of an id.

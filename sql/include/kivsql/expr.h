@@ -408,6 +408,7 @@ struct OrderByExpr {
   std::optional<bool> asc;          // ASC / DESC as written
   std::optional<bool> nulls_first;  // NULLS FIRST / NULLS LAST as written
   bool with_fill = false;           // ClickHouse WITH FILL
+  std::string using_operator;       // PostgreSQL USING op, as written ("<", "OPERATOR(s.<)")
   friend bool operator==(const OrderByExpr&, const OrderByExpr&) = default;
 };
 

@@ -12,21 +12,48 @@ namespace kivsql {
 
 struct SetExpr;
 struct TableWithJoins;
+struct Statement;  // complete in statement.h, which a Cte's user includes (through ast.h)
 
-// name [(a, b)]
+// name [(a, b)], or PostgreSQL's column definition list name (a int, b text)
+// with one type per column. PostgreSQL's f(x) AS (a int, b text) defines the
+// columns only: its name is empty.
 struct TableAlias {
   Ident name;
   std::vector<Ident> columns;
+  std::vector<DataType> column_types;  // empty, or one per column
   friend bool operator==(const TableAlias&, const TableAlias&) = default;
 };
 
 enum class CteMaterialization : std::uint8_t { Default, Materialized, NotMaterialized };
 
-// name [(cols)] AS [[NOT] MATERIALIZED] (query)
+// SEARCH {BREADTH|DEPTH} FIRST BY a, b SET column, after a recursive CTE.
+struct CteSearch {
+  bool depth_first = false;
+  std::vector<Ident> by;
+  Ident set_column;
+  friend bool operator==(const CteSearch&, const CteSearch&) = default;
+};
+
+// CYCLE a, b SET column [TO value DEFAULT other] USING path, after a recursive CTE.
+struct CteCycle {
+  std::vector<Ident> columns;
+  Ident mark_column;
+  Box<Expr> mark_value;    // TO value, optional (with mark_default)
+  Box<Expr> mark_default;  // DEFAULT other, optional
+  Ident path_column;
+  friend bool operator==(const CteCycle&, const CteCycle&) = default;
+};
+
+// name [(cols)] AS [[NOT] MATERIALIZED] (body) [SEARCH ...] [CYCLE ...]. The
+// body is a query, or in PostgreSQL an INSERT, UPDATE or DELETE (usually with
+// RETURNING): exactly one of `query` and `statement` is set.
 struct Cte {
   TableAlias alias;
   CteMaterialization materialized = CteMaterialization::Default;
   Box<Query> query;
+  Box<Statement> statement;  // an INSERT, UPDATE or DELETE statement
+  std::optional<CteSearch> search;
+  std::optional<CteCycle> cycle;
   friend bool operator==(const Cte&, const Cte&) = default;
 };
 
@@ -48,6 +75,17 @@ struct Fetch {
   friend bool operator==(const Fetch&, const Fetch&) = default;
 };
 
+enum class LockStrength : std::uint8_t { Update, NoKeyUpdate, Share, KeyShare };
+enum class LockWait : std::uint8_t { Wait, Nowait, SkipLocked };
+
+// FOR {UPDATE|NO KEY UPDATE|SHARE|KEY SHARE} [OF t, u] [NOWAIT|SKIP LOCKED]
+struct LockClause {
+  LockStrength strength = LockStrength::Update;
+  std::vector<ObjectName> of;
+  LockWait wait = LockWait::Wait;
+  friend bool operator==(const LockClause&, const LockClause&) = default;
+};
+
 // ClickHouse SETTINGS name = value
 struct Setting {
   Ident name;
@@ -66,6 +104,7 @@ struct Query {
   std::optional<Fetch> fetch;
   std::vector<Expr> limit_by;     // ClickHouse LIMIT n BY a, b (with `limit`)
   std::vector<Setting> settings;  // ClickHouse SETTINGS a = 1, ...
+  std::vector<LockClause> locks;  // FOR UPDATE ..., FOR SHARE ...
   friend bool operator==(const Query&, const Query&) = default;
 };
 
@@ -121,14 +160,18 @@ struct SelectItem {
 };
 
 // SAMPLE / TABLESAMPLE after a table: SAMPLE 0.1, SAMPLE (10),
-// TABLESAMPLE (10 PERCENT), TABLESAMPLE BERNOULLI (10).
+// TABLESAMPLE (10 PERCENT), TABLESAMPLE BERNOULLI (10) [REPEATABLE (seed)],
+// Hive's TABLESAMPLE (BUCKET 1 OUT OF 4 [ON x]).
 struct TableSample {
   bool tablesample_keyword = false;  // TABLESAMPLE rather than SAMPLE
   std::optional<Ident> method;       // BERNOULLI, SYSTEM, ROW, BLOCK
   bool parenthesized = false;
-  Expr quantity;
-  bool percent = false;  // PERCENT
-  bool rows = false;     // ROWS
+  Expr quantity;           // the bucket number in the BUCKET form
+  bool percent = false;    // PERCENT
+  bool rows = false;       // ROWS
+  Box<Expr> repeatable;    // REPEATABLE (seed), optional
+  Box<Expr> bucket_count;  // BUCKET n OUT OF count: set in the BUCKET form only
+  Box<Expr> bucket_on;     // ON x, optional
   friend bool operator==(const TableSample&, const TableSample&) = default;
 };
 
@@ -154,6 +197,7 @@ struct TableVersion {
 struct Table {
   ObjectName name;  // its first part's span starts where the name does
   std::optional<std::vector<FunctionArg>> args;
+  bool with_ordinality = false;  // f(x) WITH ORDINALITY
   std::optional<TableAlias> alias;
   std::vector<Expr> hints;    // MSSQL WITH (NOLOCK)
   bool lateral = false;       // LATERAL f(x)
@@ -224,8 +268,26 @@ struct Unpivot {
   friend bool operator==(const Unpivot&, const Unpivot&) = default;
 };
 
+// One function of ROWS FROM: f(x) [AS (a int, ...)]; the alias, when
+// written, is a column definition list without a name.
+struct RowsFromFunction {
+  Expr call;
+  std::optional<TableAlias> alias;
+  friend bool operator==(const RowsFromFunction&, const RowsFromFunction&) = default;
+};
+
+// PostgreSQL [LATERAL] ROWS FROM (f(x), g(y) ...) [WITH ORDINALITY] [alias]:
+// the functions' results side by side.
+struct RowsFrom {
+  bool lateral = false;
+  std::vector<RowsFromFunction> functions;
+  bool with_ordinality = false;
+  std::optional<TableAlias> alias;
+  friend bool operator==(const RowsFrom&, const RowsFrom&) = default;
+};
+
 using TableFactorNode =
-    std::variant<Table, Derived, NestedJoin, Unnest, TableFunction, Pivot, Unpivot>;
+    std::variant<Table, Derived, NestedJoin, Unnest, TableFunction, Pivot, Unpivot, RowsFrom>;
 
 // One relation of a FROM item.
 struct TableFactor : VariantAccess<TableFactor> {
@@ -299,6 +361,7 @@ enum class GroupByModifier : std::uint8_t { Rollup, Cube, Totals };
 // trailing GROUPING SETS (...).
 struct GroupBy {
   bool all = false;
+  bool distinct = false;  // GROUP BY DISTINCT: duplicate grouping sets removed
   std::vector<Expr> exprs;
   std::vector<GroupByModifier> modifiers;
   Box<Expr> grouping_sets;  // a Grouping node, optional
@@ -315,10 +378,22 @@ struct NamedWindow {
 // BigQuery SELECT AS STRUCT / SELECT AS VALUE
 enum class ValueTableMode : std::uint8_t { None, AsStruct, AsValue };
 
+enum class SelectIntoKind : std::uint8_t { Plain, Temp, Temporary, Unlogged };
+
+// SELECT ... INTO [TEMP|TEMPORARY|UNLOGGED] [TABLE] name FROM ...: the
+// result becomes a new table.
+struct SelectInto {
+  SelectIntoKind kind = SelectIntoKind::Plain;
+  bool table_keyword = false;
+  ObjectName name;
+  friend bool operator==(const SelectInto&, const SelectInto&) = default;
+};
+
 struct Select {
   Distinct distinct;
   std::optional<Top> top;
-  std::vector<SelectItem> projection;
+  std::vector<SelectItem> projection;  // empty in PostgreSQL's SELECT FROM t
+  std::optional<SelectInto> into;
   std::vector<TableWithJoins> from;
   std::vector<LateralView> lateral_views;
   Box<Expr> selection;  // WHERE, optional
@@ -348,6 +423,12 @@ struct SetOperation {
   friend bool operator==(const SetOperation&, const SetOperation&) = default;
 };
 
+// TABLE name: every row of a table, as a query or a set operand.
+struct ExplicitTable {
+  ObjectName name;
+  friend bool operator==(const ExplicitTable&, const ExplicitTable&) = default;
+};
+
 // VALUES (a, b), (c, d); MySQL VALUES ROW(a, b) when `explicit_row`.
 struct Values {
   bool explicit_row = false;
@@ -355,10 +436,10 @@ struct Values {
   friend bool operator==(const Values&, const Values&) = default;
 };
 
-// The body of a query: a SELECT, a parenthesised query, a set operation or
-// VALUES. Long UNION chains nest through SetOperation; like Expr, copying,
-// comparing and destroying any depth is safe.
-using SetExprNode = std::variant<Select, Box<Query>, SetOperation, Values>;
+// The body of a query: a SELECT, a parenthesised query, a set operation,
+// VALUES or TABLE t. Long UNION chains nest through SetOperation; like Expr,
+// copying, comparing and destroying any depth is safe.
+using SetExprNode = std::variant<Select, Box<Query>, SetOperation, Values, ExplicitTable>;
 
 struct SetExpr : VariantAccess<SetExpr> {
   SetExprNode node;
