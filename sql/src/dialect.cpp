@@ -81,6 +81,9 @@ constexpr Dialect make_dialect(DialectId id, std::string_view name) {
       .empty_select_list = in({PostgreSql, DuckDb}),
       .select_into = in({Generic, PostgreSql, DuckDb, Redshift, MsSql}),
       .order_by_using = in({PostgreSql, DuckDb}),
+      .table_inheritance = in({PostgreSql, DuckDb}),
+      .join_using_alias = in({PostgreSql, DuckDb}),
+      .window_frame_exclusion = in({PostgreSql, DuckDb, Sqlite}),
   };
   // clang-format on
 }

@@ -781,6 +781,8 @@ WindowSpec Parser::parse_window_spec() {
   } else {
     frame.start = parse_frame_bound();
   }
+  if (dialect_.window_frame_exclusion && at(Keyword::Exclude))
+    frame.exclusion = parse_frame_exclusion();
   spec.frame = std::move(frame);
   return spec;
 }

@@ -189,6 +189,7 @@ class Parser {
   void parse_alias_columns(TableAlias& alias, bool types_required);
   TableFactor parse_rows_from();
   std::string parse_ordering_operator();
+  WindowFrameExclusion parse_frame_exclusion();
 
   // --- Statements ------------------------------------------------------------
   Statement parse_statement();

@@ -619,6 +619,7 @@ TableWithJoins Parser::parse_table_with_joins() {
       } else if (accept(Keyword::Using)) {
         join.constraint = JoinConstraintKind::Using;
         join.using_columns = parse_parenthesized_idents();
+        if (dialect_.join_using_alias && accept(Keyword::As)) join.using_alias = parse_ident();
       }
     }
     item.joins.push_back(std::move(join));
@@ -871,10 +872,18 @@ TableFactor Parser::parse_table_factor_primary() {
     name.value = parse_string_value(path).text;
     name.quote = QuoteStyle::Single;
     table.name.parts.push_back(std::move(name));
+  } else if (dialect_.table_inheritance && at(Keyword::Only) && at(TokenKind::LParen, 1)) {
+    pos_ += 2;  // ONLY (t)
+    table.only = true;
+    table.name = parse_object_name();
+    expect(TokenKind::RParen);
   } else {
+    table.only = dialect_.table_inheritance && at(Keyword::Only) && at(TokenKind::Word, 1) &&
+                 !reserved_for_table_alias(peek(1).keyword) && accept(Keyword::Only);
     table.name = parse_object_name();
   }
-  if (at(TokenKind::LParen)) table.args = parse_table_function_args();
+  if (dialect_.table_inheritance && !table.only) table.descendants = accept(TokenKind::Star);
+  if (!table.descendants && at(TokenKind::LParen)) table.args = parse_table_function_args();
   if (table.args && dialect_.column_definition_lists && at(Keyword::With) &&
       at(Keyword::Ordinality, 1)) {
     pos_ += 2;
@@ -984,6 +993,18 @@ std::string Parser::parse_ordering_operator() {
   while (is_operator_token(peek()) && peek().byte_begin == previous().byte_end)
     op += advance().source;
   return op;
+}
+
+// --- WINDOW -------------------------------------------------------------------
+
+// EXCLUDE {CURRENT ROW | GROUP | TIES | NO OTHERS}, closing a window frame.
+WindowFrameExclusion Parser::parse_frame_exclusion() {
+  expect(Keyword::Exclude);
+  if (accept_sequence({Keyword::Current, Keyword::Row})) return WindowFrameExclusion::CurrentRow;
+  if (accept(Keyword::Group)) return WindowFrameExclusion::Group;
+  if (accept(Keyword::Ties)) return WindowFrameExclusion::Ties;
+  if (accept(Keyword::No) && accept(Keyword::Others)) return WindowFrameExclusion::NoOthers;
+  fail_expected("CURRENT ROW, GROUP, TIES or NO OTHERS after EXCLUDE");
 }
 
 }  // namespace kivsql::detail

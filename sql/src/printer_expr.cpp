@@ -649,6 +649,7 @@ void Printer::print(const WindowFrame& f) {
   } else {
     print(f.start);
   }
+  frame_exclusion(f.exclusion);
 }
 
 void Printer::print(const WindowFrameBound& b) {

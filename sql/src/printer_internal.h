@@ -165,6 +165,7 @@ class Printer {
   void print(const Pivot& p);
   void print(const Unpivot& u);
   void print(const RowsFrom& r);
+  void frame_exclusion(WindowFrameExclusion e);
   void aliased_exprs(const std::vector<AliasedExpr>& items);
 
   // --- Statements (printer_statement.cpp) ------------------------------------

@@ -432,6 +432,10 @@ void Printer::print(const Join& j) {
   } else if (j.constraint == JoinConstraintKind::Using) {
     out_ += " USING ";
     parenthesized_idents(j.using_columns);
+    if (j.using_alias) {
+      out_ += " AS ";
+      ident(*j.using_alias);
+    }
   }
 }
 
@@ -443,7 +447,9 @@ void Printer::alias(const std::optional<TableAlias>& a) {
 
 void Printer::print(const Table& t) {
   keyword_if(t.lateral, "LATERAL ");
+  keyword_if(t.only, "ONLY ");
   object_name(t.name);
+  keyword_if(t.descendants, " *");
   if (t.args) {
     out_ += '(';
     list(*t.args, [&](const FunctionArg& a) { print(a); });
@@ -590,6 +596,18 @@ void Printer::print(const Unpivot& u) {
   aliased_exprs(u.columns);
   out_ += "))";
   alias(u.alias);
+}
+
+// --- WINDOW -------------------------------------------------------------------
+
+void Printer::frame_exclusion(WindowFrameExclusion e) {
+  switch (e) {
+    case WindowFrameExclusion::None: break;
+    case WindowFrameExclusion::CurrentRow: out_ += " EXCLUDE CURRENT ROW"; break;
+    case WindowFrameExclusion::Group: out_ += " EXCLUDE GROUP"; break;
+    case WindowFrameExclusion::Ties: out_ += " EXCLUDE TIES"; break;
+    case WindowFrameExclusion::NoOthers: out_ += " EXCLUDE NO OTHERS"; break;
+  }
 }
 
 }  // namespace kivsql::detail

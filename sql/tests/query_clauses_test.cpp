@@ -40,11 +40,11 @@ TEST(QueryClauses, PrintCanonically) {
       {"postgres", "select * from f(x) as t(a int, b text)",
        "SELECT * FROM f(x) AS t (a INT, b TEXT)"},
       {"postgres", "select * from f(x) t (a int)", "SELECT * FROM f(x) AS t (a INT)"},
-      {"postgres", "select * from f(x) as (a int, b text[])", "SELECT * FROM f(x) AS (a INT, b TEXT[])"},
+      {"postgres", "select * from f(x) as (a int, b text[])",
+       "SELECT * FROM f(x) AS (a INT, b TEXT[])"},
       {"postgres", "select * from f(x) with ordinality z(a, b, ord)",
        "SELECT * FROM f(x) WITH ORDINALITY AS z (a, b, ord)"},
-      {"postgres", "select * from f(x) with ordinality",
-       "SELECT * FROM f(x) WITH ORDINALITY"},
+      {"postgres", "select * from f(x) with ordinality", "SELECT * FROM f(x) WITH ORDINALITY"},
       {"postgres", "select * from rows from (f(x) as (a int), g(y)) with ordinality as t(a, b, n)",
        "SELECT * FROM ROWS FROM (f(x) AS (a INT), g(y)) WITH ORDINALITY AS t (a, b, n)"},
       {"postgres", "select * from t, lateral rows from (f(t.x)) g",
@@ -74,7 +74,8 @@ TEST(QueryClauses, PrintCanonically) {
       {"postgres", "select", "SELECT"},
       {"postgres", "select where true", "SELECT WHERE TRUE"},
       {"postgres", "select all from t", "SELECT ALL FROM t"},
-      {"postgres", "select from t union all select from u", "SELECT FROM t UNION ALL SELECT FROM u"},
+      {"postgres", "select from t union all select from u",
+       "SELECT FROM t UNION ALL SELECT FROM u"},
       {"postgres", "select exists (select from t)", "SELECT EXISTS (SELECT FROM t)"},
       {"duckdb", "select from t", "SELECT FROM t"},
       // SELECT INTO.
@@ -119,6 +120,25 @@ TEST(QueryClauses, PrintCanonically) {
        "SELECT 1 FROM t GROUP BY DISTINCT a, b"},
       {"postgres", "select 1 from t group by grouping sets (a, grouping sets (b, ()))",
        "SELECT 1 FROM t GROUP BY GROUPING SETS (a, GROUPING SETS (b, ()))"},
+      // Inheritance, and the alias of a USING join.
+      {"postgres", "select * from only t", "SELECT * FROM ONLY t"},
+      {"postgres", "select * from only (t) x", "SELECT * FROM ONLY t AS x"},
+      {"postgres", "select * from t* x, u *", "SELECT * FROM t * AS x, u *"},
+      {"postgres", "select * from only, t", "SELECT * FROM only, t"},
+      {"postgres", "update only t set a = 1", "UPDATE ONLY t SET a = 1"},
+      {"postgres", "select * from a join b using (i, j) as x",
+       "SELECT * FROM a JOIN b USING (i, j) AS x"},
+      // Window frame exclusion.
+      {"postgres",
+       "select sum(a) over (rows between 2 preceding and 2 following exclude current row) from t",
+       "SELECT sum(a) OVER (ROWS BETWEEN 2 PRECEDING AND 2 FOLLOWING EXCLUDE CURRENT ROW) FROM t"},
+      {"postgres", "select sum(a) over (order by b groups 1 preceding exclude group) from t",
+       "SELECT sum(a) OVER (ORDER BY b GROUPS 1 PRECEDING EXCLUDE GROUP) FROM t"},
+      {"postgres",
+       "select sum(a) over w from t window w as (range unbounded preceding exclude ties)",
+       "SELECT sum(a) OVER w FROM t WINDOW w AS (RANGE UNBOUNDED PRECEDING EXCLUDE TIES)"},
+      {"sqlite", "select sum(a) over (rows current row exclude no others) from t",
+       "SELECT sum(a) OVER (ROWS CURRENT ROW EXCLUDE NO OTHERS) FROM t"},
       // ORDER BY ... USING.
       {"postgres", "select * from t order by x using >", "SELECT * FROM t ORDER BY x USING >"},
       {"postgres", "select * from t order by x using <, y using >= nulls first",
@@ -180,6 +200,12 @@ TEST(QueryClauses, RefuseMalformedOrForeignForms) {
       {"postgres", "SELECT * FROM t ORDER BY x USING"},
       {"postgres", "SELECT * FROM t ORDER BY x USING y"},
       {"generic", "SELECT * FROM t ORDER BY x USING >"},
+      {"postgres", "SELECT * FROM only t* x"},
+      {"postgres", "SELECT * FROM a JOIN b USING (i) x"},
+      {"mysql", "SELECT * FROM a JOIN b USING (i) AS x"},
+      {"postgres", "SELECT sum(a) OVER (ROWS 1 PRECEDING EXCLUDE) FROM t"},
+      {"postgres", "SELECT sum(a) OVER (ROWS 1 PRECEDING EXCLUDE NO ROWS) FROM t"},
+      {"mysql", "SELECT sum(a) OVER (ROWS 1 PRECEDING EXCLUDE TIES) FROM t"},
   };
   for (const RefuseCase& c : cases)
     EXPECT_FALSE(parse_statements(c.sql, dialect(c.dialect))) << c.dialect << ": " << c.sql;
@@ -206,8 +232,9 @@ TEST(QueryClauses, ColumnDefinitionListKeepsNamesAndTypes) {
 }
 
 TEST(QueryClauses, RowsFromHoldsEachCallWithItsDefinitions) {
-  const Statement s = parse_one(
-      "SELECT * FROM ROWS FROM (f(1) AS (a int), g(2)) WITH ORDINALITY AS t", dialect("postgres"));
+  const Statement s =
+      parse_one("SELECT * FROM ROWS FROM (f(1) AS (a int), g(2)) WITH ORDINALITY AS t",
+                dialect("postgres"));
   const auto* rows = first_relation(s).as<RowsFrom>();
   ASSERT_NE(rows, nullptr);
   ASSERT_EQ(rows->functions.size(), 2u);
@@ -219,8 +246,9 @@ TEST(QueryClauses, RowsFromHoldsEachCallWithItsDefinitions) {
 }
 
 TEST(QueryClauses, DataModifyingCteHoldsItsStatement) {
-  const Statement s = parse_one(
-      "WITH d AS (DELETE FROM y RETURNING *), q AS (SELECT 1) SELECT * FROM d", dialect("postgres"));
+  const Statement s =
+      parse_one("WITH d AS (DELETE FROM y RETURNING *), q AS (SELECT 1) SELECT * FROM d",
+                dialect("postgres"));
   const auto& ctes = query_of(s).with->ctes;
   ASSERT_EQ(ctes.size(), 2u);
   EXPECT_FALSE(ctes[0].query);
@@ -231,8 +259,9 @@ TEST(QueryClauses, DataModifyingCteHoldsItsStatement) {
 }
 
 TEST(QueryClauses, NestedGroupingSetsAreGroupingNodes) {
-  const Statement s = parse_one(
-      "SELECT 1 FROM t GROUP BY GROUPING SETS ((a), ROLLUP (b, c), ()), ()", dialect("postgres"));
+  const Statement s =
+      parse_one("SELECT 1 FROM t GROUP BY GROUPING SETS ((a), ROLLUP (b, c), ()), ()",
+                dialect("postgres"));
   const GroupBy& group_by = select_of(s).group_by;
   ASSERT_EQ(group_by.exprs.size(), 2u);
   const auto& sets = group_by.exprs[0].as<Grouping>()->sets;
@@ -256,8 +285,8 @@ TEST(QueryClauses, ExplicitTableIsASetOperand) {
 }
 
 TEST(QueryClauses, LockClausesKeepTheirOrder) {
-  const Statement s =
-      parse_one("SELECT * FROM t, u FOR SHARE OF t FOR UPDATE OF u SKIP LOCKED", dialect("postgres"));
+  const Statement s = parse_one("SELECT * FROM t, u FOR SHARE OF t FOR UPDATE OF u SKIP LOCKED",
+                                dialect("postgres"));
   const auto& locks = query_of(s).locks;
   ASSERT_EQ(locks.size(), 2u);
   EXPECT_EQ(locks[0].strength, LockStrength::Share);
@@ -271,8 +300,10 @@ TEST(QueryClauses, WalkReachesTheirExpressions) {
   const RefuseCase cases[] = {
       {"postgres", "WITH d AS (DELETE FROM t WHERE grad(x) > 0 RETURNING *) SELECT * FROM d"},
       {"postgres", "WITH i AS (INSERT INTO t SELECT grad(x) RETURNING *) SELECT * FROM i"},
-      {"postgres", "WITH RECURSIVE r AS (SELECT 1) CYCLE n SET c TO grad(x) DEFAULT 0 USING p TABLE r"},
-      {"postgres", "WITH RECURSIVE r AS (SELECT 1) CYCLE n SET c TO 1 DEFAULT grad(x) USING p TABLE r"},
+      {"postgres",
+       "WITH RECURSIVE r AS (SELECT 1) CYCLE n SET c TO grad(x) DEFAULT 0 USING p TABLE r"},
+      {"postgres",
+       "WITH RECURSIVE r AS (SELECT 1) CYCLE n SET c TO 1 DEFAULT grad(x) USING p TABLE r"},
       {"postgres", "SELECT * FROM ROWS FROM (f(1), grad(x))"},
       {"postgres", "SELECT * FROM t TABLESAMPLE SYSTEM (1) REPEATABLE (grad(x))"},
       {"hive", "SELECT * FROM t TABLESAMPLE (BUCKET 1 OUT OF 4 ON grad(x))"},

@@ -101,6 +101,9 @@ struct Dialect {
   bool empty_select_list;        // SELECT FROM t, SELECT WHERE ..., SELECT
   bool select_into;              // SELECT ... INTO [TEMP] [TABLE] t FROM ...
   bool order_by_using;           // ORDER BY x USING >
+  bool table_inheritance;        // FROM ONLY t, FROM t *
+  bool join_using_alias;         // a JOIN b USING (k) AS j
+  bool window_frame_exclusion;   // OVER (ROWS ... EXCLUDE CURRENT ROW | GROUP | TIES | NO OTHERS)
 };
 
 // The dialect of an id.

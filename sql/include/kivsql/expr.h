@@ -433,11 +433,14 @@ struct WindowFrameBound {
   friend bool operator==(const WindowFrameBound&, const WindowFrameBound&) = default;
 };
 
-// ROWS start, or ROWS BETWEEN start AND end.
+enum class WindowFrameExclusion : std::uint8_t { None, CurrentRow, Group, Ties, NoOthers };
+
+// ROWS start, or ROWS BETWEEN start AND end, [EXCLUDE ...].
 struct WindowFrame {
   WindowFrameUnits units = WindowFrameUnits::Rows;
   WindowFrameBound start;
   std::optional<WindowFrameBound> end;
+  WindowFrameExclusion exclusion = WindowFrameExclusion::None;  // EXCLUDE CURRENT ROW, ...
   friend bool operator==(const WindowFrame&, const WindowFrame&) = default;
 };
 

@@ -198,6 +198,8 @@ struct Table {
   ObjectName name;  // its first part's span starts where the name does
   std::optional<std::vector<FunctionArg>> args;
   bool with_ordinality = false;  // f(x) WITH ORDINALITY
+  bool only = false;             // PostgreSQL ONLY t: without the tables that inherit from t
+  bool descendants = false;      // PostgreSQL t *: with them, as by default
   std::optional<TableAlias> alias;
   std::vector<Expr> hints;    // MSSQL WITH (NOLOCK)
   bool lateral = false;       // LATERAL f(x)
@@ -335,6 +337,7 @@ struct Join {
   JoinConstraintKind constraint = JoinConstraintKind::None;
   Box<Expr> on;                      // constraint == On
   std::vector<Ident> using_columns;  // constraint == Using
+  std::optional<Ident> using_alias;  // PostgreSQL USING (k) AS j: j.k names the merged columns
   friend bool operator==(const Join&, const Join&) = default;
 };
 

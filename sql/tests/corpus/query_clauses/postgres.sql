@@ -53,3 +53,17 @@ WITH RECURSIVE sg(f, t) AS (
     SELECT e.f, e.t FROM edges e, sg WHERE e.f = sg.t
 ) SEARCH DEPTH FIRST BY f, t SET seq CYCLE f, t SET is_cycle TO 'Y' DEFAULT 'N' USING path
 SELECT * FROM sg;
+-- Inheritance: ONLY t, t *
+SELECT p.name FROM ONLY person p WHERE p.age > 30;
+SELECT * FROM ONLY (measurement) WHERE logdate >= DATE '2006-02-01';
+SELECT class, a FROM c_star* x WHERE x.c ~ 'hi';
+UPDATE ONLY accounts SET balance = 0 WHERE closed;
+DELETE FROM ONLY events WHERE created < now() - interval '1 year';
+-- JOIN ... USING (...) AS alias
+SELECT x.i, j1.t FROM j1 JOIN j2 USING (i) AS x WHERE x.i = 1;
+SELECT * FROM (j1 JOIN j2 USING (i) AS x) AS xx WHERE x.i > 0;
+-- Window frame exclusion
+SELECT sum(unique1) OVER (ROWS BETWEEN 2 PRECEDING AND 2 FOLLOWING EXCLUDE NO OTHERS), unique1, four FROM tenk1 WHERE unique1 < 10;
+SELECT sum(unique1) OVER (ORDER BY four RANGE BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW EXCLUDE CURRENT ROW) FROM tenk1;
+SELECT first_value(unique1) OVER w, last_value(unique1) OVER w FROM tenk1 WINDOW w AS (ORDER BY four GROUPS BETWEEN 1 PRECEDING AND 1 FOLLOWING EXCLUDE TIES);
+SELECT count(*) OVER (PARTITION BY ten ORDER BY four ROWS UNBOUNDED PRECEDING EXCLUDE GROUP) FROM tenk1;
