@@ -84,6 +84,7 @@ constexpr Dialect make_dialect(DialectId id, std::string_view name) {
       .table_inheritance = in({PostgreSql, DuckDb}),
       .join_using_alias = in({PostgreSql, DuckDb}),
       .window_frame_exclusion = in({PostgreSql, DuckDb, Sqlite}),
+      .nested_joins_without_parentheses = in({PostgreSql, DuckDb}),
   };
   // clang-format on
 }

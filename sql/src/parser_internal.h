@@ -163,6 +163,9 @@ class Parser {
   std::optional<TableAlias> parse_table_alias();
   bool at_dialect_clause() const;
   TableWithJoins parse_table_with_joins();
+  void parse_joins(TableWithJoins& item);
+  static bool joins_with_qualifier(JoinOperator op);
+  bool at_join_operator();
   TableFactor parse_table_factor();
   TableFactor parse_table_factor_primary();
   std::vector<AliasedExpr> parse_aliased_exprs();

@@ -602,17 +602,30 @@ void Parser::parse_alias_columns(TableAlias& alias, bool types_required) {
 TableWithJoins Parser::parse_table_with_joins() {
   TableWithJoins item;
   item.relation = parse_table_factor();
+  parse_joins(item);
+  return item;
+}
+
+void Parser::parse_joins(TableWithJoins& item) {
   JoinOperator op;
   bool natural = false;
   while (parse_join_operator(op, natural)) {
     Join join;
     join.op = op;
     join.relation = parse_table_factor();
+    // PostgreSQL's a JOIN b JOIN c ON x ON y: the joins that follow b, up to
+    // the ON of the first, make its right operand, as if in parentheses.
+    if (dialect_.nested_joins_without_parentheses && !natural && !at(Keyword::On) &&
+        !at(Keyword::Using) && joins_with_qualifier(op) && at_join_operator()) {
+      DepthGuard guard(*this);
+      TableWithJoins nested;
+      nested.relation = std::move(join.relation);
+      parse_joins(nested);
+      join.relation = NestedJoin{std::move(nested), std::nullopt};
+    }
     if (natural) {
       join.constraint = JoinConstraintKind::Natural;
-    } else if (op != JoinOperator::Cross && op != JoinOperator::CrossApply &&
-               op != JoinOperator::OuterApply && op != JoinOperator::ArrayJoin &&
-               op != JoinOperator::LeftArrayJoin && op != JoinOperator::Positional) {
+    } else if (joins_with_qualifier(op)) {
       if (accept(Keyword::On)) {
         join.constraint = JoinConstraintKind::On;
         join.on = parse_expr();
@@ -624,7 +637,22 @@ TableWithJoins Parser::parse_table_with_joins() {
     }
     item.joins.push_back(std::move(join));
   }
-  return item;
+}
+
+// The joins that take ON or USING.
+bool Parser::joins_with_qualifier(JoinOperator op) {
+  return op != JoinOperator::Cross && op != JoinOperator::CrossApply &&
+         op != JoinOperator::OuterApply && op != JoinOperator::ArrayJoin &&
+         op != JoinOperator::LeftArrayJoin && op != JoinOperator::Positional;
+}
+
+bool Parser::at_join_operator() {
+  const std::size_t start = pos_;
+  JoinOperator op;
+  bool natural = false;
+  const bool found = parse_join_operator(op, natural);
+  pos_ = start;
+  return found;
 }
 
 bool Parser::parse_join_operator(JoinOperator& op, bool& natural) {

@@ -128,6 +128,14 @@ TEST(QueryClauses, PrintCanonically) {
       {"postgres", "update only t set a = 1", "UPDATE ONLY t SET a = 1"},
       {"postgres", "select * from a join b using (i, j) as x",
        "SELECT * FROM a JOIN b USING (i, j) AS x"},
+      // A join whose right operand is a join, without parentheses.
+      {"postgres", "select * from a join b join c on x on y",
+       "SELECT * FROM a JOIN (b JOIN c ON x) ON y"},
+      {"postgres", "select * from a left join b join c using (k) cross join d on x join e on z",
+       "SELECT * FROM a LEFT JOIN (b JOIN c USING (k) CROSS JOIN d) ON x JOIN e ON z"},
+      {"postgres", "select * from a cross join b join c on x",
+       "SELECT * FROM a CROSS JOIN b JOIN c ON x"},
+      {"mysql", "select * from a join b join c on x", "SELECT * FROM a JOIN b JOIN c ON x"},
       // Window frame exclusion.
       {"postgres",
        "select sum(a) over (rows between 2 preceding and 2 following exclude current row) from t",
