@@ -79,6 +79,7 @@ constexpr Dialect make_dialect(DialectId id, std::string_view name) {
       .data_modifying_ctes = in({Generic, PostgreSql, DuckDb}),
       .cte_search_cycle = in({Generic, PostgreSql, DuckDb}),
       .empty_select_list = in({PostgreSql, DuckDb}),
+      .empty_select_list_before_from = in({Generic, PostgreSql, DuckDb}),
       .select_into = in({Generic, PostgreSql, DuckDb, Redshift, MsSql}),
       .order_by_using = in({PostgreSql, DuckDb}),
       .table_inheritance = in({PostgreSql, DuckDb}),

@@ -338,8 +338,9 @@ void Parser::parse_projection(Select& select) {
   }
   // PostgreSQL's SELECT FROM t: rows without columns. Not after DISTINCT,
   // which needs a list to compare.
-  if (dialect_.empty_select_list && select.distinct.kind != DistinctKind::Distinct &&
-      select.distinct.kind != DistinctKind::On && at_select_list_end())
+  if (select.distinct.kind != DistinctKind::Distinct && select.distinct.kind != DistinctKind::On &&
+      ((dialect_.empty_select_list_before_from && at(Keyword::From)) ||
+       (dialect_.empty_select_list && at_select_list_end())))
     return;
   do select.projection.push_back(parse_select_item());
   while (accept(TokenKind::Comma));

@@ -78,6 +78,7 @@ TEST(QueryClauses, PrintCanonically) {
        "SELECT FROM t UNION ALL SELECT FROM u"},
       {"postgres", "select exists (select from t)", "SELECT EXISTS (SELECT FROM t)"},
       {"duckdb", "select from t", "SELECT FROM t"},
+      {"generic", "select from t", "SELECT FROM t"},
       // SELECT INTO.
       {"postgres", "select * into t2 from t", "SELECT * INTO t2 FROM t"},
       {"postgres", "select a into temp table s.t2 from t", "SELECT a INTO TEMP TABLE s.t2 FROM t"},
@@ -192,11 +193,12 @@ TEST(QueryClauses, RefuseMalformedOrForeignForms) {
       {"postgres", "WITH RECURSIVE r AS (SELECT 1) CYCLE n SET c TO 1 USING p SELECT 1"},
       {"mysql", "WITH RECURSIVE r AS (SELECT 1) CYCLE n SET c USING p SELECT 1"},
       // An empty select list: not after DISTINCT, not before an expression,
-      // and not in generic SQL.
+      // and in generic SQL only before FROM.
       {"postgres", "SELECT DISTINCT FROM t"},
       {"postgres", "SELECT , a FROM t"},
-      {"generic", "SELECT FROM t"},
+      {"generic", "SELECT WHERE TRUE"},
       {"generic", "SELECT"},
+      {"mysql", "SELECT FROM t"},
       {"postgres", "SELECT a INTO FROM t"},
       {"mysql", "SELECT a INTO t FROM u"},
       {"postgres", "SELECT * FROM t FOR KEY UPDATE"},
