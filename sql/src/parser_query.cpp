@@ -30,7 +30,11 @@ Query Parser::parse_query() {
   // The locking clauses may come before LIMIT as well as after it.
   while (at_lock_clause()) query.locks.push_back(parse_lock_clause());
   parse_limit_offset(query);
-  if (at(Keyword::Fetch)) query.fetch = parse_fetch();
+  if (at(Keyword::Fetch)) {
+    query.fetch = parse_fetch();
+    // FETCH FIRST n ROWS ONLY OFFSET m: the offset may follow the fetch.
+    if (!query.offset && at(Keyword::Offset)) parse_limit_offset(query);
+  }
   while (at_lock_clause()) query.locks.push_back(parse_lock_clause());
   // ClickHouse's SETTINGS name = value, ... closing a query.
   if (dialect_.id == DialectId::ClickHouse && accept(Keyword::Settings)) {

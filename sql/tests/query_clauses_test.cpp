@@ -95,6 +95,8 @@ TEST(QueryClauses, PrintCanonically) {
        "SELECT * FROM t, u FOR NO KEY UPDATE OF t, s.u NOWAIT FOR KEY SHARE"},
       {"postgres", "select * from t limit 2 for share", "SELECT * FROM t LIMIT 2 FOR SHARE"},
       {"mysql", "select * from t for update", "SELECT * FROM t FOR UPDATE"},
+      {"postgres", "select * from t fetch first 5 rows with ties offset 10 for update",
+       "SELECT * FROM t OFFSET 10 FETCH FIRST 5 ROWS WITH TIES FOR UPDATE"},
       // TABLE t.
       {"postgres", "table t", "TABLE t"},
       {"postgres", "table s.t order by a limit 1", "TABLE s.t ORDER BY a LIMIT 1"},
@@ -203,6 +205,8 @@ TEST(QueryClauses, RefuseMalformedOrForeignForms) {
       {"mysql", "SELECT a INTO t FROM u"},
       {"postgres", "SELECT * FROM t FOR KEY UPDATE"},
       {"postgres", "SELECT * FROM t FOR UPDATE OF"},
+      {"postgres", "SELECT * FROM t OFFSET 1 FETCH FIRST 5 ROWS ONLY OFFSET 2"},
+      {"postgres", "SELECT * FROM t FETCH FIRST 5 ROWS ONLY LIMIT 2"},
       {"postgres", "TABLE"},
       {"postgres", "SELECT * FROM t TABLESAMPLE SYSTEM (50) REPEATABLE ()"},
       {"hive", "SELECT * FROM t TABLESAMPLE (BUCKET 1 OF 4)"},
