@@ -86,6 +86,7 @@ constexpr Dialect make_dialect(DialectId id, std::string_view name) {
       .join_using_alias = in({PostgreSql, DuckDb}),
       .window_frame_exclusion = in({PostgreSql, DuckDb, Sqlite}),
       .nested_joins_without_parentheses = in({PostgreSql, DuckDb}),
+      .alias_after_table_sample = in({Hive, Spark, Databricks}),
   };
   // clang-format on
 }

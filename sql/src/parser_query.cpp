@@ -927,6 +927,10 @@ TableFactor Parser::parse_table_factor_primary() {
   // ClickHouse's FINAL, which merges a table's parts before reading it.
   if (dialect_.id == DialectId::ClickHouse) table.final = accept(Keyword::Final);
   table.sample = parse_table_sample();
+  if (table.sample && !table.alias && dialect_.alias_after_table_sample) {
+    table.alias = parse_table_alias();
+    table.sample->before_alias = table.alias.has_value();
+  }
   // SQL Server's table hints, t WITH (NOLOCK).
   if (dialect_.id == DialectId::MsSql && at(Keyword::With) && at(TokenKind::LParen, 1)) {
     advance();

@@ -457,9 +457,11 @@ void Printer::print(const Table& t) {
   }
   keyword_if(t.with_ordinality, " WITH ORDINALITY");
   if (t.version) print(*t.version);
+  const bool sample_first = t.sample && t.sample->before_alias;
+  if (sample_first) print(*t.sample);
   alias(t.alias);
   keyword_if(t.final, " FINAL");
-  if (t.sample) print(*t.sample);
+  if (t.sample && !sample_first) print(*t.sample);
   if (!t.hints.empty()) {
     out_ += " WITH (";
     exprs(t.hints);

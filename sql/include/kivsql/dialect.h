@@ -106,6 +106,7 @@ struct Dialect {
   bool join_using_alias;               // a JOIN b USING (k) AS j
   bool window_frame_exclusion;  // OVER (ROWS ... EXCLUDE CURRENT ROW | GROUP | TIES | NO OTHERS)
   bool nested_joins_without_parentheses;  // a JOIN b JOIN c ON x ON y: b JOIN c ON x is one operand
+  bool alias_after_table_sample;          // t TABLESAMPLE (...) s
 };
 
 // The dialect of an id.

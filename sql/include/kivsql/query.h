@@ -166,12 +166,13 @@ struct TableSample {
   bool tablesample_keyword = false;  // TABLESAMPLE rather than SAMPLE
   std::optional<Ident> method;       // BERNOULLI, SYSTEM, ROW, BLOCK
   bool parenthesized = false;
-  Expr quantity;           // the bucket number in the BUCKET form
-  bool percent = false;    // PERCENT
-  bool rows = false;       // ROWS
-  Box<Expr> repeatable;    // REPEATABLE (seed), optional
-  Box<Expr> bucket_count;  // BUCKET n OUT OF count: set in the BUCKET form only
-  Box<Expr> bucket_on;     // ON x, optional
+  Expr quantity;              // the bucket number in the BUCKET form
+  bool percent = false;       // PERCENT
+  bool rows = false;          // ROWS
+  Box<Expr> repeatable;       // REPEATABLE (seed), optional
+  Box<Expr> bucket_count;     // BUCKET n OUT OF count: set in the BUCKET form only
+  Box<Expr> bucket_on;        // ON x, optional
+  bool before_alias = false;  // Hive / Spark t TABLESAMPLE (...) s: the table's alias follows
   friend bool operator==(const TableSample&, const TableSample&) = default;
 };
 
