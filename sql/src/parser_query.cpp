@@ -546,6 +546,7 @@ void Parser::parse_wildcard_options(WildcardOptions& options) {
 std::optional<Ident> Parser::parse_column_alias() {
   if (accept(Keyword::As)) return parse_ident();
   const Token& t = peek();
+  if (t.is(Keyword::For) && at_lock_clause()) return std::nullopt;  // SELECT 1 FOR UPDATE
   if (t.kind == TokenKind::Word &&
       (t.quote != QuoteStyle::None || !reserved_for_column_alias(t.keyword)))
     return parse_ident();

@@ -95,6 +95,9 @@ TEST(QueryClauses, PrintCanonically) {
        "SELECT * FROM t, u FOR NO KEY UPDATE OF t, s.u NOWAIT FOR KEY SHARE"},
       {"postgres", "select * from t limit 2 for share", "SELECT * FROM t LIMIT 2 FOR SHARE"},
       {"mysql", "select * from t for update", "SELECT * FROM t FOR UPDATE"},
+      {"postgres", "select (select 1 for update), 2 for share",
+       "SELECT (SELECT 1 FOR UPDATE), 2 FOR SHARE"},
+      {"postgres", "select 1 for", "SELECT 1 AS for"},
       {"postgres", "select * from t fetch first 5 rows with ties offset 10 for update",
        "SELECT * FROM t OFFSET 10 FETCH FIRST 5 ROWS WITH TIES FOR UPDATE"},
       // TABLE t.
