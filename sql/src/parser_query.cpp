@@ -261,6 +261,8 @@ SetExpr Parser::parse_set_primary() {
   if (at(Keyword::Table) && at(TokenKind::Word, 1)) {
     advance();
     ExplicitTable table;
+    table.only = dialect_.table_inheritance && at(Keyword::Only) && at(TokenKind::Word, 1) &&
+                 accept(Keyword::Only);
     table.name = parse_object_name();
     return table;
   }
@@ -439,7 +441,10 @@ void Parser::parse_group_by(GroupBy& group_by) {
     advance();
     group_by.all = true;
   } else {
-    group_by.distinct = accept(Keyword::Distinct);
+    if (accept(Keyword::Distinct))
+      group_by.quantifier = SetQuantifier::Distinct;
+    else if (accept(Keyword::All))
+      group_by.quantifier = SetQuantifier::All;
     do group_by.exprs.push_back(parse_grouping_element());
     while (accept(TokenKind::Comma));
   }

@@ -203,7 +203,7 @@ void Printer::print(const SetOperation& s) {
 }
 
 void Printer::print(const ExplicitTable& t) {
-  out_ += "TABLE ";
+  out_ += t.only ? "TABLE ONLY " : "TABLE ";
   object_name(t.name);
 }
 
@@ -319,7 +319,9 @@ void Printer::print(const GroupBy& g) {
   if (g.all) {
     out_ += " GROUP BY ALL";
   } else if (!g.exprs.empty()) {
-    out_ += g.distinct ? " GROUP BY DISTINCT " : " GROUP BY ";
+    out_ += " GROUP BY ";
+    keyword_if(g.quantifier == SetQuantifier::Distinct, "DISTINCT ");
+    keyword_if(g.quantifier == SetQuantifier::All, "ALL ");
     exprs(g.exprs);
   }
   if (g.grouping_sets) {

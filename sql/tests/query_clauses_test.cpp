@@ -107,6 +107,8 @@ TEST(QueryClauses, PrintCanonically) {
       {"postgres", "select * from (table t) x where a in (table u)",
        "SELECT * FROM (TABLE t) AS x WHERE a IN (TABLE u)"},
       {"generic", "table t", "TABLE t"},
+      {"postgres", "table only t", "TABLE ONLY t"},
+      {"postgres", "table only", "TABLE only"},
       // TABLESAMPLE.
       {"postgres", "select * from t as x tablesample system (50) repeatable (0)",
        "SELECT * FROM t AS x TABLESAMPLE system (50) REPEATABLE (0)"},
@@ -130,6 +132,9 @@ TEST(QueryClauses, PrintCanonically) {
        "SELECT 1 FROM t GROUP BY a, ROLLUP (b)"},
       {"postgres", "select 1 from t group by distinct a, b",
        "SELECT 1 FROM t GROUP BY DISTINCT a, b"},
+      {"postgres", "select 1 from t group by all rollup(a), b",
+       "SELECT 1 FROM t GROUP BY ALL ROLLUP (a), b"},
+      {"duckdb", "select a, sum(b) from t group by all", "SELECT a, sum(b) FROM t GROUP BY ALL"},
       {"postgres", "select 1 from t group by grouping sets (a, grouping sets (b, ()))",
        "SELECT 1 FROM t GROUP BY GROUPING SETS (a, GROUPING SETS (b, ()))"},
       // Inheritance, and the alias of a USING join.
@@ -222,6 +227,8 @@ TEST(QueryClauses, RefuseMalformedOrForeignForms) {
       {"postgres", "SELECT * FROM t TABLESAMPLE SYSTEM (1) s"},
       {"hive", "SELECT * FROM t a TABLESAMPLE (BUCKET 1 OUT OF 4) b"},
       {"postgres", "SELECT 1 FROM t GROUP BY DISTINCT"},
+      {"postgres", "SELECT 1 FROM t GROUP BY ALL DISTINCT a"},
+      {"duckdb", "SELECT 1 FROM t GROUP BY ALL a"},
       {"postgres", "SELECT * FROM t ORDER BY x USING"},
       {"postgres", "SELECT * FROM t ORDER BY x USING y"},
       {"generic", "SELECT * FROM t ORDER BY x USING >"},

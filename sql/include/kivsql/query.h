@@ -358,6 +358,7 @@ struct LateralView {
   friend bool operator==(const LateralView&, const LateralView&) = default;
 };
 
+enum class SetQuantifier : std::uint8_t { None, All, Distinct };
 enum class GroupByModifier : std::uint8_t { Rollup, Cube, Totals };
 
 // GROUP BY ALL, or GROUP BY e, ... (each may be a Grouping node), then
@@ -365,7 +366,9 @@ enum class GroupByModifier : std::uint8_t { Rollup, Cube, Totals };
 // trailing GROUPING SETS (...).
 struct GroupBy {
   bool all = false;
-  bool distinct = false;  // GROUP BY DISTINCT: duplicate grouping sets removed
+  // PostgreSQL GROUP BY DISTINCT a, ... (duplicate grouping sets removed) or
+  // GROUP BY ALL a, ... (kept, as by default); not the `all` above.
+  SetQuantifier quantifier = SetQuantifier::None;
   std::vector<Expr> exprs;
   std::vector<GroupByModifier> modifiers;
   Box<Expr> grouping_sets;  // a Grouping node, optional
@@ -417,7 +420,6 @@ struct Select {
 };
 
 enum class SetOperator : std::uint8_t { Union, Intersect, Except, Minus };
-enum class SetQuantifier : std::uint8_t { None, All, Distinct };
 
 struct SetOperation {
   Box<SetExpr> left;
@@ -429,6 +431,7 @@ struct SetOperation {
 
 // TABLE name: every row of a table, as a query or a set operand.
 struct ExplicitTable {
+  bool only = false;  // PostgreSQL TABLE ONLY t
   ObjectName name;
   friend bool operator==(const ExplicitTable&, const ExplicitTable&) = default;
 };

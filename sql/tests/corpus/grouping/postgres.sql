@@ -7,3 +7,4 @@ select sum(c) from gstest2 group by grouping sets((), grouping sets((), grouping
 select sum(c) from gstest2 group by grouping sets(a, grouping sets(a, cube(b))) order by 1 desc;
 SELECT brand, size, sum(sales) FROM items_sold GROUP BY GROUPING SETS ((brand), (size), ());
 SELECT a, b, grouping(a, b) FROM t GROUP BY CUBE (a, (b, c)) HAVING grouping(a) = 0;
+select a, b, c from (values (1, 2, 3), (4, null, 6)) as t (a, b, c) group by all rollup(a, b), rollup(a, c) order by a, b, c;

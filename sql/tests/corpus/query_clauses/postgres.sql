@@ -71,3 +71,4 @@ SELECT count(*) OVER (PARTITION BY ten ORDER BY four ROWS UNBOUNDED PRECEDING EX
 SELECT * FROM tenk1 t1 INNER JOIN int4_tbl i1 LEFT JOIN int8_tbl i8 ON i1.f1 = i8.q2 ON t1.unique2 = i1.f1;
 SELECT * FROM a LEFT JOIN b JOIN c ON b.id = c.id LEFT JOIN d ON c.id = d.id ON a.id = b.id WHERE a.x > 0;
 SELECT thousand FROM onek WHERE thousand < 995 ORDER BY thousand FETCH FIRST 5 ROWS WITH TIES OFFSET 10;
+TABLE ONLY measurement;
