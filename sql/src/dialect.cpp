@@ -79,14 +79,14 @@ constexpr Dialect make_dialect(DialectId id, std::string_view name) {
       .data_modifying_ctes = in({Generic, PostgreSql, DuckDb}),
       .cte_search_cycle = in({Generic, PostgreSql, DuckDb}),
       .empty_select_list = in({PostgreSql, DuckDb}),
-      .empty_select_list_before_from = in({Generic, PostgreSql, DuckDb}),
+      .empty_list_before_from = in({Generic, PostgreSql, DuckDb}),
       .select_into = in({Generic, PostgreSql, DuckDb, Redshift, MsSql}),
       .order_by_using = in({PostgreSql, DuckDb}),
       .table_inheritance = in({PostgreSql, DuckDb}),
       .join_using_alias = in({PostgreSql, DuckDb}),
       .window_frame_exclusion = in({PostgreSql, DuckDb, Sqlite}),
-      .nested_joins_without_parentheses = in({PostgreSql, DuckDb}),
-      .alias_after_table_sample = in({Hive, Spark, Databricks}),
+      .right_nested_joins = in({PostgreSql, DuckDb}),
+      .alias_after_sample = in({Hive, Spark, Databricks}),
   };
   // clang-format on
 }

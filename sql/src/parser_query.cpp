@@ -345,7 +345,7 @@ void Parser::parse_projection(Select& select) {
   // PostgreSQL's SELECT FROM t: rows without columns. Not after DISTINCT,
   // which needs a list to compare.
   if (select.distinct.kind != DistinctKind::Distinct && select.distinct.kind != DistinctKind::On &&
-      ((dialect_.empty_select_list_before_from && at(Keyword::From)) ||
+      ((dialect_.empty_list_before_from && at(Keyword::From)) ||
        (dialect_.empty_select_list && at_select_list_end())))
     return;
   do select.projection.push_back(parse_select_item());
@@ -626,8 +626,8 @@ void Parser::parse_joins(TableWithJoins& item) {
     join.relation = parse_table_factor();
     // PostgreSQL's a JOIN b JOIN c ON x ON y: the joins that follow b, up to
     // the ON of the first, make its right operand, as if in parentheses.
-    if (dialect_.nested_joins_without_parentheses && !natural && !at(Keyword::On) &&
-        !at(Keyword::Using) && joins_with_qualifier(op) && at_join_operator()) {
+    if (dialect_.right_nested_joins && !natural && !at(Keyword::On) && !at(Keyword::Using) &&
+        joins_with_qualifier(op) && at_join_operator()) {
       DepthGuard guard(*this);
       TableWithJoins nested;
       nested.relation = std::move(join.relation);
@@ -933,7 +933,7 @@ TableFactor Parser::parse_table_factor_primary() {
   // ClickHouse's FINAL, which merges a table's parts before reading it.
   if (dialect_.id == DialectId::ClickHouse) table.final = accept(Keyword::Final);
   table.sample = parse_table_sample();
-  if (table.sample && !table.alias && dialect_.alias_after_table_sample) {
+  if (table.sample && !table.alias && dialect_.alias_after_sample) {
     table.alias = parse_table_alias();
     table.sample->before_alias = table.alias.has_value();
   }

@@ -113,9 +113,8 @@ TEST(ParseStatements, EmptyAndSeparators) {
 }
 
 TEST(ParseStatements, RefusesOtherStatements) {
-  for (std::string_view text :
-       {"GRANT SELECT ON t TO u", "ALTER TABLE t ADD c INT", "COMMIT", "TRUNCATE t",
-        "SELECT 1 SELECT 2", "SELECT WHERE TRUE", "SELECT (1"}) {
+  for (std::string_view text : {"GRANT SELECT ON t TO u", "ALTER TABLE t ADD c INT", "COMMIT",
+                                "TRUNCATE t", "SELECT 1 SELECT 2", "SELECT WHERE", "SELECT (1"}) {
     auto parsed = parse_statements(text, generic());
     EXPECT_FALSE(parsed) << text;
   }

@@ -60,53 +60,53 @@ struct Dialect {
   bool double_slash_operator;     // // (integer division)
 
   // --- Syntax rules, read by the parser -------------------------------------
-  bool caret_is_exponent;              // ^ is exponentiation (else bitwise xor)
-  bool named_arg_assign;               // f(name := value)
-  bool double_colon_cast;              // expr::type
-  bool distinct_on;                    // SELECT DISTINCT ON (...)
-  bool select_top;                     // SELECT TOP n
-  bool limit_comma;                    // LIMIT offset, count
-  bool qualify;                        // QUALIFY clause
-  bool wildcard_exclude;               // SELECT * EXCLUDE (...)
-  bool wildcard_except;                // SELECT * EXCEPT (...)
-  bool div_operator;                   // a DIV b
-  bool xor_operator;                   // a XOR b
-  bool regexp_operator;                // a REGEXP b, a RLIKE b
-  bool hive_sort_clauses;              // SORT BY, DISTRIBUTE BY, CLUSTER BY
-  bool lambda_functions;               // x -> x + 1 as a function argument
-  bool group_by_all;                   // GROUP BY ALL
-  bool minus_operator;                 // a query MINUS another (EXCEPT)
-  bool json_colon_access;              // v:key semi-structured access
-  bool json_arrow_operators;           // doc -> 'path', doc ->> 'path'
-  bool group_by_with_modifiers;        // GROUP BY a WITH ROLLUP / CUBE / TOTALS
-  bool insert_or_action;               // INSERT OR REPLACE / INSERT OR IGNORE
-  bool returning;                      // INSERT / UPDATE / DELETE ... RETURNING
-  bool q_quoted_strings;               // Oracle q'[text]' strings (also Q'...')
-  bool glob_operator;                  // a GLOB b
-  bool map_literals;                   // {k: v} and MAP {k: v}
-  bool from_first;                     // FROM t [SELECT ...]: a query may start with FROM
-  bool connect_by;                     // START WITH / CONNECT BY hierarchical queries, PRIOR x
-  bool prewhere;                       // SELECT ... PREWHERE cond
-  bool array_join;                     // t [LEFT] ARRAY JOIN arr
-  bool positional_join;                // t POSITIONAL JOIN u
-  bool struct_field_aliases;           // STRUCT(1 AS a): an argument may carry an alias
-  bool replace_into;                   // REPLACE INTO t ...
-  bool multi_table_delete;             // DELETE t FROM t JOIN u ...: the targets before FROM
-  bool timestamp_as_of;                // t TIMESTAMP AS OF x, t VERSION AS OF n
-  bool for_system_time_as_of;          // t FOR SYSTEM_TIME AS OF x
-  bool at_before_time_travel;          // t AT(TIMESTAMP => x), t BEFORE(STATEMENT => id)
-  bool column_definition_lists;        // f(x) AS t(a int), ROWS FROM (...), f(x) WITH ORDINALITY
-  bool data_modifying_ctes;            // WITH d AS (DELETE ... RETURNING *) SELECT ...
-  bool cte_search_cycle;               // a recursive CTE's SEARCH ... and CYCLE ... clauses
-  bool empty_select_list;              // SELECT FROM t, SELECT WHERE ..., SELECT
-  bool empty_select_list_before_from;  // SELECT FROM t only
-  bool select_into;                    // SELECT ... INTO [TEMP] [TABLE] t FROM ...
-  bool order_by_using;                 // ORDER BY x USING >
-  bool table_inheritance;              // FROM ONLY t, FROM t *
-  bool join_using_alias;               // a JOIN b USING (k) AS j
-  bool window_frame_exclusion;  // OVER (ROWS ... EXCLUDE CURRENT ROW | GROUP | TIES | NO OTHERS)
-  bool nested_joins_without_parentheses;  // a JOIN b JOIN c ON x ON y: b JOIN c ON x is one operand
-  bool alias_after_table_sample;          // t TABLESAMPLE (...) s
+  bool caret_is_exponent;        // ^ is exponentiation (else bitwise xor)
+  bool named_arg_assign;         // f(name := value)
+  bool double_colon_cast;        // expr::type
+  bool distinct_on;              // SELECT DISTINCT ON (...)
+  bool select_top;               // SELECT TOP n
+  bool limit_comma;              // LIMIT offset, count
+  bool qualify;                  // QUALIFY clause
+  bool wildcard_exclude;         // SELECT * EXCLUDE (...)
+  bool wildcard_except;          // SELECT * EXCEPT (...)
+  bool div_operator;             // a DIV b
+  bool xor_operator;             // a XOR b
+  bool regexp_operator;          // a REGEXP b, a RLIKE b
+  bool hive_sort_clauses;        // SORT BY, DISTRIBUTE BY, CLUSTER BY
+  bool lambda_functions;         // x -> x + 1 as a function argument
+  bool group_by_all;             // GROUP BY ALL
+  bool minus_operator;           // a query MINUS another (EXCEPT)
+  bool json_colon_access;        // v:key semi-structured access
+  bool json_arrow_operators;     // doc -> 'path', doc ->> 'path'
+  bool group_by_with_modifiers;  // GROUP BY a WITH ROLLUP / CUBE / TOTALS
+  bool insert_or_action;         // INSERT OR REPLACE / INSERT OR IGNORE
+  bool returning;                // INSERT / UPDATE / DELETE ... RETURNING
+  bool q_quoted_strings;         // Oracle q'[text]' strings (also Q'...')
+  bool glob_operator;            // a GLOB b
+  bool map_literals;             // {k: v} and MAP {k: v}
+  bool from_first;               // FROM t [SELECT ...]: a query may start with FROM
+  bool connect_by;               // START WITH / CONNECT BY hierarchical queries, PRIOR x
+  bool prewhere;                 // SELECT ... PREWHERE cond
+  bool array_join;               // t [LEFT] ARRAY JOIN arr
+  bool positional_join;          // t POSITIONAL JOIN u
+  bool struct_field_aliases;     // STRUCT(1 AS a): an argument may carry an alias
+  bool replace_into;             // REPLACE INTO t ...
+  bool multi_table_delete;       // DELETE t FROM t JOIN u ...: the targets before FROM
+  bool timestamp_as_of;          // t TIMESTAMP AS OF x, t VERSION AS OF n
+  bool for_system_time_as_of;    // t FOR SYSTEM_TIME AS OF x
+  bool at_before_time_travel;    // t AT(TIMESTAMP => x), t BEFORE(STATEMENT => id)
+  bool column_definition_lists;  // f(x) AS t(a int), ROWS FROM (...), f(x) WITH ORDINALITY
+  bool data_modifying_ctes;      // WITH d AS (DELETE ... RETURNING *) SELECT ...
+  bool cte_search_cycle;         // a recursive CTE's SEARCH ... and CYCLE ... clauses
+  bool empty_select_list;        // SELECT FROM t, SELECT WHERE ..., SELECT
+  bool empty_list_before_from;   // SELECT FROM t only
+  bool select_into;              // SELECT ... INTO [TEMP] [TABLE] t FROM ...
+  bool order_by_using;           // ORDER BY x USING >
+  bool table_inheritance;        // FROM ONLY t, FROM t *
+  bool join_using_alias;         // a JOIN b USING (k) AS j
+  bool window_frame_exclusion;   // ROWS ... EXCLUDE CURRENT ROW / GROUP / TIES / NO OTHERS
+  bool right_nested_joins;       // a JOIN b JOIN c ON x ON y: b JOIN c ON x is one operand
+  bool alias_after_sample;       // t TABLESAMPLE (...) s
 };
 
 // The dialect of an id.

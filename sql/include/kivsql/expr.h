@@ -435,7 +435,7 @@ struct WindowFrameBound {
 
 enum class WindowFrameExclusion : std::uint8_t { None, CurrentRow, Group, Ties, NoOthers };
 
-// ROWS start, or ROWS BETWEEN start AND end, [EXCLUDE ...].
+// ROWS start, or ROWS BETWEEN start AND end.
 struct WindowFrame {
   WindowFrameUnits units = WindowFrameUnits::Rows;
   WindowFrameBound start;
