@@ -250,6 +250,13 @@ TEST(StatementPlan, RefusesEveryCallItCannotPlan) {
                              "clause, and `f` is not one")},
       {"WITH RECURSIVE f AS (SELECT 1) SELECT * FROM grad(f, t.x)",
        AdError::not_supported("grad of an objective defined in a WITH RECURSIVE clause")},
+      {"WITH f AS (UPDATE t SET x = 1 RETURNING x) SELECT * FROM grad(f, t.x)",
+       AdError::not_supported(
+           "grad of an objective whose WITH clause holds an INSERT, UPDATE or DELETE")},
+      {"WITH d AS (DELETE FROM u RETURNING *), f AS (SELECT sum(x) FROM d) "
+       "SELECT * FROM grad(f, t.x)",
+       AdError::not_supported(
+           "grad of an objective whose WITH clause holds an INSERT, UPDATE or DELETE")},
       // The first call in walk order fails first: the CTE's, then the body's.
       {"WITH f AS (SELECT 1), g AS (SELECT * FROM grad(f, x)) SELECT * FROM grad(f)",
        AdError::invalid_plan("`x` is not a table column; " + kHint)},

@@ -79,6 +79,18 @@ constexpr Dialect make_dialect(DialectId id, std::string_view name) {
       .at_before_time_travel = in({Snowflake}),
       .sql_json_xml = in({Generic, PostgreSql, DuckDb}),
       .any_type_literals = in({Generic, PostgreSql, DuckDb}),
+      .column_definition_lists = in({Generic, PostgreSql, DuckDb}),
+      .data_modifying_ctes = in({Generic, PostgreSql, DuckDb}),
+      .cte_search_cycle = in({Generic, PostgreSql, DuckDb}),
+      .empty_select_list = in({PostgreSql, DuckDb}),
+      .empty_list_before_from = in({Generic, PostgreSql, DuckDb}),
+      .select_into = in({Generic, PostgreSql, DuckDb, Redshift, MsSql}),
+      .order_by_using = in({PostgreSql, DuckDb}),
+      .table_inheritance = in({PostgreSql, DuckDb}),
+      .join_using_alias = in({PostgreSql, DuckDb}),
+      .window_frame_exclusion = in({PostgreSql, DuckDb, Sqlite}),
+      .right_nested_joins = in({PostgreSql, DuckDb}),
+      .alias_after_sample = in({Hive, Spark, Databricks}),
   };
   // clang-format on
 }

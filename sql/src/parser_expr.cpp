@@ -875,13 +875,12 @@ std::vector<OrderByExpr> Parser::parse_order_by_list() {
 OrderByExpr Parser::parse_order_by_expr() {
   OrderByExpr item;
   item.expr = parse_expr();
+  if (dialect_.order_by_using && accept(Keyword::Using))
+    item.using_operator = parse_ordering_operator();
   if (accept(Keyword::Asc))
     item.asc = true;
   else if (accept(Keyword::Desc))
     item.asc = false;
-  else if (dialect_.free_form_operators && accept(Keyword::Using))
-    item.using_op =
-        accept(Keyword::Operator) ? parse_qualified_operator() : parse_operator_symbol();
   if (accept_sequence({Keyword::Nulls, Keyword::First}))
     item.nulls_first = true;
   else if (accept_sequence({Keyword::Nulls, Keyword::Last}))
@@ -931,6 +930,8 @@ WindowSpec Parser::parse_window_spec() {
   } else {
     frame.start = parse_frame_bound();
   }
+  if (dialect_.window_frame_exclusion && at(Keyword::Exclude))
+    frame.exclusion = parse_frame_exclusion();
   spec.frame = std::move(frame);
   return spec;
 }
@@ -1204,7 +1205,9 @@ Expr Parser::parse_grouping(GroupingKind kind) {
       g.sets.push_back(parse_parenthesized_exprs());
     } else {
       g.sets.push_back({});
-      g.sets.back().push_back(parse_expr());
+      // GROUPING SETS may hold ROLLUP, CUBE and GROUPING SETS again.
+      g.sets.back().push_back(kind == GroupingKind::GroupingSets ? parse_group_by_item()
+                                                                 : parse_expr());
     }
   } while (accept(TokenKind::Comma));
   expect(TokenKind::RParen);

@@ -176,6 +176,9 @@ class Parser {
   std::optional<TableAlias> parse_table_alias();
   bool at_dialect_clause() const;
   TableWithJoins parse_table_with_joins();
+  void parse_joins(TableWithJoins& item);
+  static bool joins_with_qualifier(JoinOperator op);
+  bool at_join_operator();
   TableFactor parse_table_factor();
   TableFactor parse_table_factor_primary();
   std::vector<AliasedExpr> parse_aliased_exprs();
@@ -191,6 +194,18 @@ class Parser {
   void parse_limit_offset(Query& query);
   Fetch parse_fetch();
   bool at_query_start(std::size_t ahead = 0) const;
+  void parse_cte_body(Cte& cte);
+  CteSearch parse_cte_search();
+  CteCycle parse_cte_cycle();
+  bool at_lock_clause() const;
+  LockClause parse_lock_clause();
+  bool at_select_list_end() const;
+  SelectInto parse_select_into();
+  Expr parse_grouping_element();
+  void parse_alias_columns(TableAlias& alias, bool types_required);
+  TableFactor parse_rows_from();
+  std::string parse_ordering_operator();
+  WindowFrameExclusion parse_frame_exclusion();
 
   // --- Statements ------------------------------------------------------------
   Statement parse_statement();

@@ -4,6 +4,25 @@
 
 namespace kivsql::detail {
 
+namespace {
+
+// Whether `factor` has an alias, looking through parentheses around one table.
+bool has_alias(const TableFactor& factor) {
+  if (const NestedJoin* nested = factor.as<NestedJoin>();
+      nested && !nested->alias && nested->join->joins.empty())
+    return has_alias(nested->join->relation);
+  return std::visit(
+      [](const auto& node) {
+        if constexpr (requires { node.alias; })
+          return node.alias.has_value();
+        else
+          return false;
+      },
+      factor.node);
+}
+
+}  // namespace
+
 // --- Queries -----------------------------------------------------------------
 
 Query Parser::parse_query() {
@@ -12,8 +31,15 @@ Query Parser::parse_query() {
   if (at(Keyword::With)) query.with = parse_with();
   query.body = parse_set_expr(0);
   if (accept_sequence({Keyword::Order, Keyword::By})) query.order_by = parse_order_by_list();
+  // The locking clauses may come before LIMIT as well as after it.
+  while (at_lock_clause()) query.locks.push_back(parse_lock_clause());
   parse_limit_offset(query);
-  if (at(Keyword::Fetch)) query.fetch = parse_fetch();
+  if (at(Keyword::Fetch)) {
+    query.fetch = parse_fetch();
+    // FETCH FIRST n ROWS ONLY OFFSET m: the offset may follow the fetch.
+    if (!query.offset && at(Keyword::Offset)) parse_limit_offset(query);
+  }
+  while (at_lock_clause()) query.locks.push_back(parse_lock_clause());
   // ClickHouse's SETTINGS name = value, ... closing a query.
   if (dialect_.id == DialectId::ClickHouse && accept(Keyword::Settings)) {
     do {
@@ -73,6 +99,45 @@ Fetch Parser::parse_fetch() {
   return fetch;
 }
 
+// FOR UPDATE, FOR NO KEY UPDATE, FOR SHARE, FOR KEY SHARE; any other FOR
+// (SQL Server's FOR XML, a table's FOR SYSTEM_TIME) is none of them.
+bool Parser::at_lock_clause() const {
+  if (!at(Keyword::For)) return false;
+  return at(Keyword::Update, 1) || at_word("SHARE", 1) ||
+         (at(Keyword::No, 1) && at(Keyword::Key, 2)) ||
+         (at(Keyword::Key, 1) && at_word("SHARE", 2));
+}
+
+// FOR strength [OF t, ...] [NOWAIT | SKIP LOCKED]
+LockClause Parser::parse_lock_clause() {
+  expect(Keyword::For);
+  LockClause lock;
+  if (accept(Keyword::Update)) {
+    lock.strength = LockStrength::Update;
+  } else if (accept_word("SHARE")) {
+    lock.strength = LockStrength::Share;
+  } else if (accept(Keyword::No)) {
+    expect(Keyword::Key);
+    expect(Keyword::Update);
+    lock.strength = LockStrength::NoKeyUpdate;
+  } else {
+    expect(Keyword::Key);
+    if (!accept_word("SHARE")) fail_expected("SHARE after FOR KEY");
+    lock.strength = LockStrength::KeyShare;
+  }
+  if (accept(Keyword::Of)) {
+    do lock.of.push_back(parse_object_name());
+    while (accept(TokenKind::Comma));
+  }
+  if (accept(Keyword::Nowait)) {
+    lock.wait = LockWait::Nowait;
+  } else if (at_word("SKIP") && at_word("LOCKED", 1)) {
+    pos_ += 2;
+    lock.wait = LockWait::SkipLocked;
+  }
+  return lock;
+}
+
 With Parser::parse_with() {
   expect(Keyword::With);
   With with;
@@ -93,9 +158,68 @@ Cte Parser::parse_cte() {
     cte.materialized = CteMaterialization::NotMaterialized;
   }
   expect(TokenKind::LParen);
-  cte.query = parse_query();
+  parse_cte_body(cte);
   expect(TokenKind::RParen);
+  if (dialect_.cte_search_cycle) {
+    if (at_word("SEARCH") && (at(Keyword::Breadth, 1) || at(Keyword::Depth, 1)))
+      cte.search = parse_cte_search();
+    if (at(Keyword::Cycle)) cte.cycle = parse_cte_cycle();
+  }
   return cte;
+}
+
+// A query, or where the dialect has them an INSERT, UPDATE or DELETE whose
+// RETURNING rows the CTE names.
+void Parser::parse_cte_body(Cte& cte) {
+  if (dialect_.data_modifying_ctes) {
+    DepthGuard guard(*this);
+    if (accept(Keyword::Insert)) {
+      cte.statement = Statement{parse_insert(InsertVerb::Insert)};
+      return;
+    }
+    if (accept(Keyword::Update)) {
+      cte.statement = Statement{parse_update()};
+      return;
+    }
+    if (accept(Keyword::Delete)) {
+      cte.statement = Statement{parse_delete()};
+      return;
+    }
+  }
+  cte.query = parse_query();
+}
+
+// SEARCH {BREADTH|DEPTH} FIRST BY a, b SET column
+CteSearch Parser::parse_cte_search() {
+  advance();  // SEARCH
+  CteSearch search;
+  search.depth_first = accept(Keyword::Depth);
+  if (!search.depth_first) expect(Keyword::Breadth);
+  expect(Keyword::First);
+  expect(Keyword::By);
+  do search.by.push_back(parse_ident());
+  while (accept(TokenKind::Comma));
+  expect(Keyword::Set);
+  search.set_column = parse_ident();
+  return search;
+}
+
+// CYCLE a, b SET column [TO value DEFAULT other] USING path
+CteCycle Parser::parse_cte_cycle() {
+  expect(Keyword::Cycle);
+  CteCycle cycle;
+  do cycle.columns.push_back(parse_ident());
+  while (accept(TokenKind::Comma));
+  expect(Keyword::Set);
+  cycle.mark_column = parse_ident();
+  if (accept(Keyword::To)) {
+    cycle.mark_value = parse_expr();
+    expect(Keyword::Default);
+    cycle.mark_default = parse_expr();
+  }
+  expect(Keyword::Using);
+  cycle.path_column = parse_ident();
+  return cycle;
 }
 
 SetExpr Parser::parse_set_expr(int precedence) {
@@ -137,6 +261,15 @@ SetExpr Parser::parse_set_expr(int precedence) {
 SetExpr Parser::parse_set_primary() {
   if (at(Keyword::Select) || (dialect_.from_first && at(Keyword::From))) return parse_select();
   if (at(Keyword::Values)) return parse_values();
+  // TABLE t, short for SELECT * FROM t.
+  if (at(Keyword::Table) && at(TokenKind::Word, 1)) {
+    advance();
+    ExplicitTable table;
+    table.only = dialect_.table_inheritance && at(Keyword::Only) && at(TokenKind::Word, 1) &&
+                 accept(Keyword::Only);
+    table.name = parse_object_name();
+    return table;
+  }
   if (accept(TokenKind::LParen)) {
     Box<Query> inner = parse_query();
     expect(TokenKind::RParen);
@@ -165,6 +298,7 @@ Select Parser::parse_select() {
   } else {
     expect(Keyword::Select);
     parse_projection(select);
+    if (dialect_.select_into && at(Keyword::Into)) select.into = parse_select_into();
     if (accept(Keyword::From)) parse_from_list(select.from);
   }
   parse_select_clauses(select);
@@ -212,8 +346,57 @@ void Parser::parse_projection(Select& select) {
       select.value_table_mode = ValueTableMode::AsValue;
     if (select.value_table_mode != ValueTableMode::None) pos_ += 2;
   }
+  // PostgreSQL's SELECT FROM t: rows without columns. Not after DISTINCT,
+  // which needs a list to compare.
+  if (select.distinct.kind != DistinctKind::Distinct && select.distinct.kind != DistinctKind::On &&
+      ((dialect_.empty_list_before_from && at(Keyword::From)) ||
+       (dialect_.empty_select_list && at_select_list_end())))
+    return;
   do select.projection.push_back(parse_select_item());
   while (accept(TokenKind::Comma));
+}
+
+// What may follow SELECT when the select list is empty.
+bool Parser::at_select_list_end() const {
+  const Token& t = peek();
+  if (t.kind == TokenKind::Eof || t.kind == TokenKind::Semicolon || t.kind == TokenKind::RParen)
+    return true;
+  if (t.kind != TokenKind::Word || t.quote != QuoteStyle::None) return false;
+  switch (t.keyword) {
+    case Keyword::From:
+    case Keyword::Into:
+    case Keyword::Where:
+    case Keyword::Group:
+    case Keyword::Having:
+    case Keyword::Window:
+    case Keyword::Order:
+    case Keyword::Limit:
+    case Keyword::Offset:
+    case Keyword::Fetch:
+    case Keyword::For:
+    case Keyword::Union:
+    case Keyword::Intersect:
+    case Keyword::Except: return true;
+    default: return false;
+  }
+}
+
+// INTO [TEMP|TEMPORARY|UNLOGGED] [TABLE] name. A table may be named temp:
+// the kind words count only before TABLE or a name.
+SelectInto Parser::parse_select_into() {
+  expect(Keyword::Into);
+  SelectInto into;
+  const bool kind_word = at(Keyword::Table, 1) ||
+                         (at(TokenKind::Word, 1) && !reserved_for_table_alias(peek(1).keyword));
+  if (kind_word && accept(Keyword::Temp))
+    into.kind = SelectIntoKind::Temp;
+  else if (kind_word && accept(Keyword::Temporary))
+    into.kind = SelectIntoKind::Temporary;
+  else if (kind_word && accept(Keyword::Unlogged))
+    into.kind = SelectIntoKind::Unlogged;
+  into.table_keyword = at(Keyword::Table) && at(TokenKind::Word, 1) && accept(Keyword::Table);
+  into.name = parse_object_name();
+  return into;
 }
 
 // The clauses after FROM: WHERE, GROUP BY, HAVING, WINDOW, QUALIFY, ...
@@ -262,7 +445,11 @@ void Parser::parse_group_by(GroupBy& group_by) {
     advance();
     group_by.all = true;
   } else {
-    do group_by.exprs.push_back(parse_group_by_item());
+    if (accept(Keyword::Distinct))
+      group_by.quantifier = SetQuantifier::Distinct;
+    else if (accept(Keyword::All))
+      group_by.quantifier = SetQuantifier::All;
+    do group_by.exprs.push_back(parse_grouping_element());
     while (accept(TokenKind::Comma));
   }
   if (!dialect_.group_by_with_modifiers) return;
@@ -282,6 +469,16 @@ void Parser::parse_group_by(GroupBy& group_by) {
       break;
     pos_ += 2;
   }
+}
+
+// A GROUP BY item: an expression, GROUPING SETS / ROLLUP / CUBE, or (), the
+// empty grouping set, held as an empty Tuple.
+Expr Parser::parse_grouping_element() {
+  if (at(TokenKind::LParen) && at(TokenKind::RParen, 1)) {
+    pos_ += 2;
+    return Tuple{};
+  }
+  return parse_group_by_item();
 }
 
 LateralView Parser::parse_lateral_view() {
@@ -358,6 +555,7 @@ void Parser::parse_wildcard_options(WildcardOptions& options) {
 std::optional<Ident> Parser::parse_column_alias() {
   if (accept(Keyword::As)) return parse_ident();
   const Token& t = peek();
+  if (t.is(Keyword::For) && at_lock_clause()) return std::nullopt;  // SELECT 1 FOR UPDATE
   if (t.kind == TokenKind::Word &&
       (t.quote != QuoteStyle::None || !reserved_for_column_alias(t.keyword)))
     return parse_ident();
@@ -388,9 +586,30 @@ std::optional<TableAlias> Parser::parse_table_alias() {
               (t.quote == QuoteStyle::None && reserved_for_table_alias(t.keyword))))
     return std::nullopt;
   TableAlias alias;
+  // PostgreSQL's f(x) AS (a int, b text): a column definition list, no name.
+  if (as && dialect_.column_definition_lists && at(TokenKind::LParen)) {
+    parse_alias_columns(alias, true);
+    return alias;
+  }
   alias.name = parse_ident();
-  if (at(TokenKind::LParen) && at(TokenKind::Word, 1)) alias.columns = parse_parenthesized_idents();
+  if (at(TokenKind::LParen) && at(TokenKind::Word, 1)) parse_alias_columns(alias, false);
   return alias;
+}
+
+// (a, b), or where the dialect has them the column definition list (a int,
+// b text): the first column says which, and then every column has a type or
+// none has.
+void Parser::parse_alias_columns(TableAlias& alias, bool types_required) {
+  expect(TokenKind::LParen);
+  alias.columns.push_back(parse_ident());
+  const bool typed = types_required || (dialect_.column_definition_lists && !at(TokenKind::Comma) &&
+                                        !at(TokenKind::RParen));
+  if (typed) alias.column_types.push_back(parse_data_type());
+  while (accept(TokenKind::Comma)) {
+    alias.columns.push_back(parse_ident());
+    if (typed) alias.column_types.push_back(parse_data_type());
+  }
+  expect(TokenKind::RParen);
 }
 
 // --- FROM --------------------------------------------------------------------
@@ -398,28 +617,57 @@ std::optional<TableAlias> Parser::parse_table_alias() {
 TableWithJoins Parser::parse_table_with_joins() {
   TableWithJoins item;
   item.relation = parse_table_factor();
+  parse_joins(item);
+  return item;
+}
+
+void Parser::parse_joins(TableWithJoins& item) {
   JoinOperator op;
   bool natural = false;
   while (parse_join_operator(op, natural)) {
     Join join;
     join.op = op;
     join.relation = parse_table_factor();
+    // PostgreSQL's a JOIN b JOIN c ON x ON y: the joins that follow b, up to
+    // the ON of the first, make its right operand, as if in parentheses.
+    if (dialect_.right_nested_joins && !natural && !at(Keyword::On) && !at(Keyword::Using) &&
+        joins_with_qualifier(op) && at_join_operator()) {
+      DepthGuard guard(*this);
+      TableWithJoins nested;
+      nested.relation = std::move(join.relation);
+      parse_joins(nested);
+      join.relation = NestedJoin{std::move(nested), std::nullopt};
+    }
     if (natural) {
       join.constraint = JoinConstraintKind::Natural;
-    } else if (op != JoinOperator::Cross && op != JoinOperator::CrossApply &&
-               op != JoinOperator::OuterApply && op != JoinOperator::ArrayJoin &&
-               op != JoinOperator::LeftArrayJoin && op != JoinOperator::Positional) {
+    } else if (joins_with_qualifier(op)) {
       if (accept(Keyword::On)) {
         join.constraint = JoinConstraintKind::On;
         join.on = parse_expr();
       } else if (accept(Keyword::Using)) {
         join.constraint = JoinConstraintKind::Using;
         join.using_columns = parse_parenthesized_idents();
+        if (dialect_.join_using_alias && accept(Keyword::As)) join.using_alias = parse_ident();
       }
     }
     item.joins.push_back(std::move(join));
   }
-  return item;
+}
+
+// The joins that take ON or USING.
+bool Parser::joins_with_qualifier(JoinOperator op) {
+  return op != JoinOperator::Cross && op != JoinOperator::CrossApply &&
+         op != JoinOperator::OuterApply && op != JoinOperator::ArrayJoin &&
+         op != JoinOperator::LeftArrayJoin && op != JoinOperator::Positional;
+}
+
+bool Parser::at_join_operator() {
+  const std::size_t start = pos_;
+  JoinOperator op;
+  bool natural = false;
+  const bool found = parse_join_operator(op, natural);
+  pos_ = start;
+  return found;
 }
 
 bool Parser::parse_join_operator(JoinOperator& op, bool& natural) {
@@ -555,12 +803,29 @@ Box<TableSample> Parser::parse_table_sample() {
   }
   if (at(TokenKind::Word) && at(TokenKind::LParen, 1)) sample.method = parse_ident();
   sample.parenthesized = accept(TokenKind::LParen);
+  // Hive's BUCKET n OUT OF count [ON x].
+  if (sample.parenthesized && at_word("BUCKET") && at(TokenKind::Number, 1)) {
+    advance();
+    sample.quantity = parse_subexpr(kPrecCompare);
+    expect(Keyword::Out);
+    expect(Keyword::Of);
+    sample.bucket_count = parse_subexpr(kPrecCompare);
+    if (accept(Keyword::On)) sample.bucket_on = parse_expr();
+    expect(TokenKind::RParen);
+    return Box<TableSample>(std::move(sample));
+  }
   sample.quantity = parse_subexpr(kPrecCompare);
   if (accept(Keyword::Percent))
     sample.percent = true;
   else if (accept(Keyword::Rows))
     sample.rows = true;
   if (sample.parenthesized) expect(TokenKind::RParen);
+  // PostgreSQL's REPEATABLE (seed), for the same sample on every run.
+  if (at(Keyword::Repeatable) && at(TokenKind::LParen, 1)) {
+    pos_ += 2;
+    sample.repeatable = parse_expr();
+    expect(TokenKind::RParen);
+  }
   return Box<TableSample>(std::move(sample));
 }
 
@@ -629,6 +894,10 @@ TableFactor Parser::parse_table_factor_primary() {
     }
     return TableFactor{std::move(unnest)};
   }
+  if (dialect_.column_definition_lists &&
+      ((at(Keyword::Rows) && at(Keyword::From, 1)) ||
+       (at(Keyword::Lateral) && at(Keyword::Rows, 1) && at(Keyword::From, 2))))
+    return parse_rows_from();
   if (at(Keyword::Table) && at(TokenKind::LParen, 1)) {
     advance();
     advance();
@@ -647,17 +916,34 @@ TableFactor Parser::parse_table_factor_primary() {
     name.value = parse_string_value(path).text;
     name.quote = QuoteStyle::Single;
     table.name.parts.push_back(std::move(name));
+  } else if (dialect_.table_inheritance && at(Keyword::Only) && at(TokenKind::LParen, 1)) {
+    pos_ += 2;  // ONLY (t)
+    table.only = true;
+    table.name = parse_object_name();
+    expect(TokenKind::RParen);
   } else {
     // TABLE is reserved: FROM table is an error, FROM "table" and s.table are not.
     if (at(Keyword::Table)) fail_expected("a table name");
+    table.only = dialect_.table_inheritance && at(Keyword::Only) && at(TokenKind::Word, 1) &&
+                 !reserved_for_table_alias(peek(1).keyword) && accept(Keyword::Only);
     table.name = parse_object_name();
   }
-  if (at(TokenKind::LParen)) table.args = parse_table_function_args();
+  if (dialect_.table_inheritance && !table.only) table.descendants = accept(TokenKind::Star);
+  if (!table.descendants && at(TokenKind::LParen)) table.args = parse_table_function_args();
+  if (table.args && dialect_.column_definition_lists && at(Keyword::With) &&
+      at(Keyword::Ordinality, 1)) {
+    pos_ += 2;
+    table.with_ordinality = true;
+  }
   table.version = parse_table_version();
   table.alias = parse_table_alias();
   // ClickHouse's FINAL, which merges a table's parts before reading it.
   if (dialect_.id == DialectId::ClickHouse) table.final = accept(Keyword::Final);
   table.sample = parse_table_sample();
+  if (table.sample && !table.alias && dialect_.alias_after_sample) {
+    table.alias = parse_table_alias();
+    table.sample->before_alias = table.alias.has_value();
+  }
   // SQL Server's table hints, t WITH (NOLOCK).
   if (dialect_.id == DialectId::MsSql && at(Keyword::With) && at(TokenKind::LParen, 1)) {
     advance();
@@ -666,26 +952,30 @@ TableFactor Parser::parse_table_factor_primary() {
   return TableFactor{std::move(table)};
 }
 
-// (query) [alias], or (a JOIN b ...) [alias]
-namespace {
-
-// Whether `factor` has an alias, looking through parentheses around one table.
-bool has_alias(const TableFactor& factor) {
-  if (const NestedJoin* nested = factor.as<NestedJoin>();
-      nested && !nested->alias && nested->join->joins.empty())
-    return has_alias(nested->join->relation);
-  return std::visit(
-      [](const auto& node) {
-        if constexpr (requires { node.alias; })
-          return node.alias.has_value();
-        else
-          return false;
-      },
-      factor.node);
+// [LATERAL] ROWS FROM (f(x) [AS (a int, ...)], ...) [WITH ORDINALITY] [alias]
+TableFactor Parser::parse_rows_from() {
+  DepthGuard guard(*this);
+  RowsFrom rows;
+  rows.lateral = accept(Keyword::Lateral);
+  pos_ += 2;  // ROWS FROM
+  expect(TokenKind::LParen);
+  do {
+    RowsFromFunction function;
+    function.call = parse_expr();
+    if (at(Keyword::As) && at(TokenKind::LParen, 1)) {
+      advance();
+      function.alias.emplace();
+      parse_alias_columns(*function.alias, true);
+    }
+    rows.functions.push_back(std::move(function));
+  } while (accept(TokenKind::Comma));
+  expect(TokenKind::RParen);
+  rows.with_ordinality = accept_sequence({Keyword::With, Keyword::Ordinality});
+  rows.alias = parse_table_alias();
+  return TableFactor{std::move(rows)};
 }
 
-}  // namespace
-
+// (query) [alias], or (a JOIN b ...) [alias]
 TableFactor Parser::parse_parenthesized_factor() {
   std::size_t ahead = 1;
   while (at(TokenKind::LParen, ahead)) ++ahead;
@@ -717,6 +1007,55 @@ TableFactor Parser::parse_parenthesized_factor() {
   if (nested.alias && nested.join->joins.empty() && has_alias(nested.join->relation))
     fail_expected_at("no second alias for a table that has one", after);
   return TableFactor{std::move(nested)};
+}
+
+// --- ORDER BY -----------------------------------------------------------------
+
+namespace {
+
+// A token of an operator: punctuation made of operator characters only.
+bool is_operator_token(const Token& t) {
+  if (t.kind == TokenKind::Eof || t.kind == TokenKind::Word || t.kind == TokenKind::Number ||
+      t.kind == TokenKind::String || t.kind == TokenKind::Placeholder || t.source.empty())
+    return false;
+  for (char c : t.source)
+    if (std::string_view("+-*/<>=~!@#%^&|`?").find(c) == std::string_view::npos) return false;
+  return true;
+}
+
+}  // namespace
+
+// PostgreSQL's ORDER BY x USING op, after USING: an operator, or
+// OPERATOR(schema.op). The tokenizer splits an operator it does not know,
+// such as ~<~, into pieces; the pieces that touch make up the operator.
+std::string Parser::parse_ordering_operator() {
+  std::string op;
+  if (at_word("OPERATOR") && at(TokenKind::LParen, 1)) {
+    pos_ += 2;
+    op = "OPERATOR(";
+    while (at(TokenKind::Word) || at(TokenKind::Period) || is_operator_token(peek()))
+      op += advance().source;
+    expect(TokenKind::RParen);
+    op += ')';
+    return op;
+  }
+  if (!is_operator_token(peek())) fail_expected("an operator after USING");
+  op += advance().source;
+  while (is_operator_token(peek()) && peek().byte_begin == previous().byte_end)
+    op += advance().source;
+  return op;
+}
+
+// --- WINDOW -------------------------------------------------------------------
+
+// EXCLUDE {CURRENT ROW | GROUP | TIES | NO OTHERS}, closing a window frame.
+WindowFrameExclusion Parser::parse_frame_exclusion() {
+  expect(Keyword::Exclude);
+  if (accept_sequence({Keyword::Current, Keyword::Row})) return WindowFrameExclusion::CurrentRow;
+  if (accept(Keyword::Group)) return WindowFrameExclusion::Group;
+  if (accept(Keyword::Ties)) return WindowFrameExclusion::Ties;
+  if (accept(Keyword::No) && accept(Keyword::Others)) return WindowFrameExclusion::NoOthers;
+  fail_expected("CURRENT ROW, GROUP, TIES or NO OTHERS after EXCLUDE");
 }
 
 }  // namespace kivsql::detail

@@ -16,7 +16,8 @@ Expr name_expr(std::vector<Ident> name) {
 
 bool Parser::at_query_start(std::size_t ahead) const {
   return at(Keyword::Select, ahead) || at(Keyword::With, ahead) || at(Keyword::Values, ahead) ||
-         (dialect_.from_first && at(Keyword::From, ahead));
+         (dialect_.from_first && at(Keyword::From, ahead)) ||
+         (at(Keyword::Table, ahead) && at(TokenKind::Word, ahead + 1));
 }
 
 Statement Parser::parse_statement() {

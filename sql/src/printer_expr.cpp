@@ -641,11 +641,11 @@ void Printer::null_treatment(NullTreatment n) {
 
 void Printer::print(const OrderByExpr& o) {
   expr(o.expr);
-  if (o.asc) out_ += *o.asc ? " ASC" : " DESC";
-  if (!o.using_op.empty()) {
+  if (!o.using_operator.empty()) {
     out_ += " USING ";
-    out_ += o.using_op;
+    out_ += o.using_operator;
   }
+  if (o.asc) out_ += *o.asc ? " ASC" : " DESC";
   if (o.nulls_first) out_ += *o.nulls_first ? " NULLS FIRST" : " NULLS LAST";
   if (o.with_fill) out_ += " WITH FILL";
 }
@@ -698,6 +698,7 @@ void Printer::print(const WindowFrame& f) {
   } else {
     print(f.start);
   }
+  frame_exclusion(f.exclusion);
 }
 
 void Printer::print(const WindowFrameBound& b) {

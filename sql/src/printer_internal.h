@@ -134,11 +134,16 @@ class Printer {
   void print(const Query& q);
   void limit_offset(const Query& q);
   void print(const Fetch& f);
+  void print(const LockClause& l);
   void print(const Cte& c);
+  void print(const CteSearch& s);
+  void print(const CteCycle& c);
   void print(const Select& s);
   void print(const Box<Query>& q);
   void print(const SetOperation& s);
   void print(const Values& v);
+  void print(const ExplicitTable& t);
+  void print(const SelectInto& i);
   void from_list(const std::vector<TableWithJoins>& from);
   void select_clauses(const Select& s);
   void print(const GroupBy& g);
@@ -149,6 +154,7 @@ class Printer {
 
   // FROM items.
   void table_alias(const TableAlias& a);
+  void alias_columns(const TableAlias& a);
   void alias(const std::optional<TableAlias>& a);
   void print(const TableWithJoins& t);
   void print(const Join& j);
@@ -161,6 +167,8 @@ class Printer {
   void print(const TableFunction& f);
   void print(const Pivot& p);
   void print(const Unpivot& u);
+  void print(const RowsFrom& r);
+  void frame_exclusion(WindowFrameExclusion e);
   void aliased_exprs(const std::vector<AliasedExpr>& items);
 
   // --- Statements (printer_statement.cpp) ------------------------------------

@@ -84,6 +84,7 @@ void Printer::print(const Query& q) {
     exprs(q.limit_by);
   }
   if (q.fetch) print(*q.fetch);
+  for (const LockClause& l : q.locks) print(l);
   if (!q.settings.empty()) {
     out_ += " SETTINGS ";
     list(q.settings, [&](const Setting& setting) {
@@ -104,21 +105,78 @@ void Printer::print(const Fetch& f) {
   out_ += f.with_ties ? " WITH TIES" : " ONLY";
 }
 
+void Printer::print(const LockClause& l) {
+  switch (l.strength) {
+    case LockStrength::Update: out_ += " FOR UPDATE"; break;
+    case LockStrength::NoKeyUpdate: out_ += " FOR NO KEY UPDATE"; break;
+    case LockStrength::Share: out_ += " FOR SHARE"; break;
+    case LockStrength::KeyShare: out_ += " FOR KEY SHARE"; break;
+  }
+  if (!l.of.empty()) {
+    out_ += " OF ";
+    list(l.of, [&](const ObjectName& name) { object_name(name); });
+  }
+  keyword_if(l.wait == LockWait::Nowait, " NOWAIT");
+  keyword_if(l.wait == LockWait::SkipLocked, " SKIP LOCKED");
+}
+
 void Printer::print(const Cte& c) {
   table_alias(c.alias);
   out_ += " AS ";
   keyword_if(c.materialized == CteMaterialization::Materialized, "MATERIALIZED ");
   keyword_if(c.materialized == CteMaterialization::NotMaterialized, "NOT MATERIALIZED ");
   out_ += '(';
-  query(*c.query);
+  if (c.statement)
+    statement(*c.statement);
+  else
+    query(*c.query);
   out_ += ')';
+  if (c.search) print(*c.search);
+  if (c.cycle) print(*c.cycle);
 }
 
+void Printer::print(const CteSearch& s) {
+  out_ += s.depth_first ? " SEARCH DEPTH FIRST BY " : " SEARCH BREADTH FIRST BY ";
+  idents(s.by);
+  out_ += " SET ";
+  ident(s.set_column);
+}
+
+void Printer::print(const CteCycle& c) {
+  out_ += " CYCLE ";
+  idents(c.columns);
+  out_ += " SET ";
+  ident(c.mark_column);
+  if (c.mark_value) {
+    out_ += " TO ";
+    expr(*c.mark_value);
+    out_ += " DEFAULT ";
+    expr(*c.mark_default);
+  }
+  out_ += " USING ";
+  ident(c.path_column);
+}
+
+// name, name (a, b), name (a int, b text); only the list when there is no
+// name, as in PostgreSQL's f(x) AS (a int, b text).
 void Printer::table_alias(const TableAlias& a) {
-  ident(a.name);
+  const bool unnamed = a.name.value.empty() && a.name.quote == QuoteStyle::None;
+  if (!unnamed) ident(a.name);
   if (a.columns.empty()) return;
-  out_ += ' ';
-  parenthesized_idents(a.columns);
+  if (!unnamed) out_ += ' ';
+  alias_columns(a);
+}
+
+void Printer::alias_columns(const TableAlias& a) {
+  if (a.column_types.size() != a.columns.size()) return parenthesized_idents(a.columns);
+  out_ += '(';
+  for (std::size_t i = 0; i < a.columns.size(); ++i) {
+    if (i > 0) out_ += ", ";
+    ident(a.columns[i]);
+    out_ += ' ';
+    data_type(a.column_types[i]);
+  }
+  out_ += ')';
 }
 
 // A parenthesised query as an operand of a set operation.
@@ -142,6 +200,23 @@ void Printer::print(const SetOperation& s) {
   keyword_if(s.quantifier == SetQuantifier::All, "ALL ");
   keyword_if(s.quantifier == SetQuantifier::Distinct, "DISTINCT ");
   set_expr(*s.right);
+}
+
+void Printer::print(const ExplicitTable& t) {
+  out_ += t.only ? "TABLE ONLY " : "TABLE ";
+  object_name(t.name);
+}
+
+void Printer::print(const SelectInto& i) {
+  out_ += " INTO ";
+  switch (i.kind) {
+    case SelectIntoKind::Plain: break;
+    case SelectIntoKind::Temp: out_ += "TEMP "; break;
+    case SelectIntoKind::Temporary: out_ += "TEMPORARY "; break;
+    case SelectIntoKind::Unlogged: out_ += "UNLOGGED "; break;
+  }
+  keyword_if(i.table_keyword, "TABLE ");
+  object_name(i.name);
 }
 
 void Printer::print(const Values& v) {
@@ -174,7 +249,10 @@ void Printer::print(const Select& s) {
   if (s.top) print(*s.top);
   keyword_if(s.value_table_mode == ValueTableMode::AsStruct, "AS STRUCT ");
   keyword_if(s.value_table_mode == ValueTableMode::AsValue, "AS VALUE ");
+  // PostgreSQL's SELECT FROM t has no list, nor the blank after SELECT.
+  if (s.projection.empty()) out_.pop_back();
   list(s.projection, [&](const SelectItem& item) { print(item); });
+  if (s.into) print(*s.into);
   if (!s.from.empty() && !s.from_first) {
     out_ += ' ';
     from_list(s.from);
@@ -242,6 +320,8 @@ void Printer::print(const GroupBy& g) {
     out_ += " GROUP BY ALL";
   } else if (!g.exprs.empty()) {
     out_ += " GROUP BY ";
+    keyword_if(g.quantifier == SetQuantifier::Distinct, "DISTINCT ");
+    keyword_if(g.quantifier == SetQuantifier::All, "ALL ");
     exprs(g.exprs);
   }
   if (g.grouping_sets) {
@@ -354,6 +434,10 @@ void Printer::print(const Join& j) {
   } else if (j.constraint == JoinConstraintKind::Using) {
     out_ += " USING ";
     parenthesized_idents(j.using_columns);
+    if (j.using_alias) {
+      out_ += " AS ";
+      ident(*j.using_alias);
+    }
   }
 }
 
@@ -365,16 +449,21 @@ void Printer::alias(const std::optional<TableAlias>& a) {
 
 void Printer::print(const Table& t) {
   keyword_if(t.lateral, "LATERAL ");
+  keyword_if(t.only, "ONLY ");
   object_name(t.name);
+  keyword_if(t.descendants, " *");
   if (t.args) {
     out_ += '(';
     list(*t.args, [&](const FunctionArg& a) { print(a); });
     out_ += ')';
   }
+  keyword_if(t.with_ordinality, " WITH ORDINALITY");
   if (t.version) print(*t.version);
+  const bool sample_first = t.sample && t.sample->before_alias;
+  if (sample_first) print(*t.sample);
   alias(t.alias);
   keyword_if(t.final, " FINAL");
-  if (t.sample) print(*t.sample);
+  if (t.sample && !sample_first) print(*t.sample);
   if (!t.hints.empty()) {
     out_ += " WITH (";
     exprs(t.hints);
@@ -407,10 +496,24 @@ void Printer::print(const TableSample& s) {
     out_ += ' ';
   }
   if (s.parenthesized) out_ += '(';
+  if (s.bucket_count) out_ += "BUCKET ";
   expr(s.quantity);
+  if (s.bucket_count) {
+    out_ += " OUT OF ";
+    expr(*s.bucket_count);
+  }
+  if (s.bucket_on) {
+    out_ += " ON ";
+    expr(*s.bucket_on);
+  }
   keyword_if(s.percent, " PERCENT");
   keyword_if(s.rows, " ROWS");
   if (s.parenthesized) out_ += ')';
+  if (s.repeatable) {
+    out_ += " REPEATABLE (";
+    expr(*s.repeatable);
+    out_ += ')';
+  }
 }
 
 // A derived table always prints its parentheses, also Spark's FROM VALUES
@@ -454,6 +557,17 @@ void Printer::print(const TableFunction& f) {
   alias(f.alias);
 }
 
+void Printer::print(const RowsFrom& r) {
+  out_ += r.lateral ? "LATERAL ROWS FROM (" : "ROWS FROM (";
+  list(r.functions, [&](const RowsFromFunction& f) {
+    expr(f.call);
+    alias(f.alias);
+  });
+  out_ += ')';
+  keyword_if(r.with_ordinality, " WITH ORDINALITY");
+  alias(r.alias);
+}
+
 void Printer::aliased_exprs(const std::vector<AliasedExpr>& items) {
   list(items, [&](const AliasedExpr& item) {
     expr(item.expr);
@@ -486,6 +600,18 @@ void Printer::print(const Unpivot& u) {
   aliased_exprs(u.columns);
   out_ += "))";
   alias(u.alias);
+}
+
+// --- WINDOW -------------------------------------------------------------------
+
+void Printer::frame_exclusion(WindowFrameExclusion e) {
+  switch (e) {
+    case WindowFrameExclusion::None: break;
+    case WindowFrameExclusion::CurrentRow: out_ += " EXCLUDE CURRENT ROW"; break;
+    case WindowFrameExclusion::Group: out_ += " EXCLUDE GROUP"; break;
+    case WindowFrameExclusion::Ties: out_ += " EXCLUDE TIES"; break;
+    case WindowFrameExclusion::NoOthers: out_ += " EXCLUDE NO OTHERS"; break;
+  }
 }
 
 }  // namespace kivsql::detail

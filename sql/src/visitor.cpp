@@ -164,8 +164,12 @@ class Walker {
   // --- Queries ---------------------------------------------------------------
   bool query_children(Node<Query>& q) {
     if (q.with) {
-      for (auto& cte : q.with->ctes)
-        if (!query(*cte.query)) return false;
+      for (auto& cte : q.with->ctes) {
+        if (cte.query && !query(*cte.query)) return false;
+        if (cte.statement && !statement(*cte.statement)) return false;
+        if (cte.cycle && (!opt(cte.cycle->mark_value) || !opt(cte.cycle->mark_default)))
+          return false;
+      }
     }
     if (!set_expr(*q.body) || !order_by(q.order_by)) return false;
     if (q.limit_comma) {
@@ -187,6 +191,7 @@ class Walker {
 
   bool walk(Node<Box<Query>>& q) { return query(*q); }
   bool walk(Node<SetOperation>& s) { return set_expr(*s.left) && set_expr(*s.right); }
+  bool walk(Node<ExplicitTable>&) { return true; }
   bool walk(Node<Values>& v) {
     for (auto& row : v.rows)
       if (!exprs(row)) return false;
@@ -234,9 +239,17 @@ class Walker {
   }
 
   bool walk(Node<Table>& t) {
-    if (t.sample && !expr(t.sample->quantity)) return false;
+    if (t.sample && !sample(*t.sample)) return false;
     if (t.version && !expr(t.version->point)) return false;
     return (!t.args || args(*t.args)) && exprs(t.hints);
+  }
+  bool sample(Node<TableSample>& s) {
+    return expr(s.quantity) && opt(s.bucket_count) && opt(s.bucket_on) && opt(s.repeatable);
+  }
+  bool walk(Node<RowsFrom>& r) {
+    for (auto& function : r.functions)
+      if (!expr(function.call)) return false;
+    return true;
   }
   bool aliased(Node<std::vector<AliasedExpr>>& list) {
     for (auto& item : list)

@@ -114,10 +114,10 @@ TEST(CustomOperators, SortByAnOperator) {
   const Query* q = s.as<Query>();
   ASSERT_NE(q, nullptr);
   ASSERT_EQ(q->order_by.size(), 3u);
-  EXPECT_EQ(q->order_by[0].using_op, ">");
-  EXPECT_EQ(q->order_by[1].using_op, "~<~");
+  EXPECT_EQ(q->order_by[0].using_operator, ">");
+  EXPECT_EQ(q->order_by[1].using_operator, "~<~");
   EXPECT_EQ(q->order_by[1].nulls_first, false);
-  EXPECT_EQ(q->order_by[2].using_op, "OPERATOR(s.<)");
+  EXPECT_EQ(q->order_by[2].using_operator, "OPERATOR(s.<)");
   EXPECT_EQ(to_sql(s),
             "SELECT a FROM t ORDER BY a USING >, b USING ~<~ NULLS LAST, c USING OPERATOR(s.<)");
   EXPECT_FALSE(parse_statements("SELECT a FROM t ORDER BY a USING", pg()));

@@ -115,7 +115,7 @@ TEST(ParseStatements, EmptyAndSeparators) {
 TEST(ParseStatements, RefusesOtherStatements) {
   for (std::string_view text :
        {"GRANT SELECT ON t TO u", "ALTER TABLE t FROB c", "COMMIT", "DROP GADGET g",
-        "SELECT 1 SELECT 2", "SELECT FROM t", "SELECT (1"}) {
+        "SELECT 1 SELECT 2", "SELECT WHERE", "SELECT (1"}) {
     auto parsed = parse_statements(text, generic());
     EXPECT_FALSE(parsed) << text;
   }

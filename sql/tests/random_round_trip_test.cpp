@@ -57,6 +57,8 @@ class SqlWriter {
         break;
       default: break;
     }
+    if (chance(8))
+      sql += pick({" FOR UPDATE", " FOR SHARE SKIP LOCKED", " FOR NO KEY UPDATE OF t NOWAIT"});
     return disguise(sql);
   }
 
@@ -462,7 +464,15 @@ class SqlWriter {
     switch (below(6)) {
       case 0: return ident() + "." + ident() + " AS " + plain_name() + "_t";
       case 1: return nested([&] { return "(" + simple_select() + ") AS d"; });
-      case 2: return nested([&] { return "gen(" + list(&SqlWriter::arith_chain) + ") AS g"; });
+      case 2:
+        if (d_.column_definition_lists && chance(2)) {
+          return nested([&] {
+            return "gen(" + list(&SqlWriter::arith_chain) + ")" +
+                   (chance(2) ? " WITH ORDINALITY AS g (" + ident() + ", n)"
+                              : " AS g (" + ident() + " INT, " + ident() + " TEXT[])");
+          });
+        }
+        return nested([&] { return "gen(" + list(&SqlWriter::arith_chain) + ") AS g"; });
       case 3:
         if (postgres_like() && chance(2))
           return nested([&] { return "LATERAL (" + simple_select() + ") AS l"; });
@@ -497,7 +507,10 @@ class SqlWriter {
       sql += " GROUP BY ";
       switch (below(5)) {
         case 0: sql += pick({"ROLLUP (", "CUBE ("}) + list(&SqlWriter::column) + ")"; break;
-        case 1: sql += "GROUPING SETS ((" + list(&SqlWriter::column) + "), ())"; break;
+        case 1:
+          sql += "GROUPING SETS ((" + list(&SqlWriter::column) + "), ";
+          sql += chance(2) ? "ROLLUP (" + list(&SqlWriter::column) + "), ())" : "())";
+          break;
         case 2:
           if (d_.group_by_all) {
             sql += "ALL";

@@ -129,6 +129,13 @@ class CallPlanner {
     });
     if (cte == with->ctes.end()) return std::unexpected(not_a_cte(name));
     const auto index = static_cast<std::size_t>(cte - with->ctes.begin());
+    // The objective's query repeats the CTEs up to its own: an INSERT, UPDATE
+    // or DELETE among them would change the data once more each time it runs.
+    if (std::any_of(with->ctes.begin(), cte + 1,
+                    [](const kivsql::Cte& c) { return c.statement.get() != nullptr; })) {
+      return std::unexpected(AdError::not_supported(
+          "grad of an objective whose WITH clause holds an INSERT, UPDATE or DELETE"));
+    }
     plan_.objectives.push_back({name.value, objective_query(*with, index), {}});
     return plan_.objectives.size() - 1;
   }

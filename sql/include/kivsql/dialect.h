@@ -99,6 +99,18 @@ struct Dialect {
   bool at_before_time_travel;    // t AT(TIMESTAMP => x), t BEFORE(STATEMENT => id)
   bool sql_json_xml;             // JSON_OBJECT(k : v), JSON_TABLE, XMLELEMENT(NAME n), IS JSON...
   bool any_type_literals;        // type 'text' for any type name: int4 '1', point '(1,2)'
+  bool column_definition_lists;  // f(x) AS t(a int), ROWS FROM (...), f(x) WITH ORDINALITY
+  bool data_modifying_ctes;      // WITH d AS (DELETE ... RETURNING *) SELECT ...
+  bool cte_search_cycle;         // a recursive CTE's SEARCH ... and CYCLE ... clauses
+  bool empty_select_list;        // SELECT FROM t, SELECT WHERE ..., SELECT
+  bool empty_list_before_from;   // SELECT FROM t only
+  bool select_into;              // SELECT ... INTO [TEMP] [TABLE] t FROM ...
+  bool order_by_using;           // ORDER BY x USING >
+  bool table_inheritance;        // FROM ONLY t, FROM t *
+  bool join_using_alias;         // a JOIN b USING (k) AS j
+  bool window_frame_exclusion;   // ROWS ... EXCLUDE CURRENT ROW / GROUP / TIES / NO OTHERS
+  bool right_nested_joins;       // a JOIN b JOIN c ON x ON y: b JOIN c ON x is one operand
+  bool alias_after_sample;       // t TABLESAMPLE (...) s
 };
 
 // The dialect of an id.

@@ -443,7 +443,7 @@ struct OrderByExpr {
   std::optional<bool> asc;          // ASC / DESC as written
   std::optional<bool> nulls_first;  // NULLS FIRST / NULLS LAST as written
   bool with_fill = false;           // ClickHouse WITH FILL
-  std::string using_op;             // PostgreSQL's ORDER BY x USING <: the operator, else empty
+  std::string using_operator;       // PostgreSQL USING op, as written ("<", "OPERATOR(s.<)")
   friend bool operator==(const OrderByExpr&, const OrderByExpr&) = default;
 };
 
@@ -468,11 +468,14 @@ struct WindowFrameBound {
   friend bool operator==(const WindowFrameBound&, const WindowFrameBound&) = default;
 };
 
+enum class WindowFrameExclusion : std::uint8_t { None, CurrentRow, Group, Ties, NoOthers };
+
 // ROWS start, or ROWS BETWEEN start AND end.
 struct WindowFrame {
   WindowFrameUnits units = WindowFrameUnits::Rows;
   WindowFrameBound start;
   std::optional<WindowFrameBound> end;
+  WindowFrameExclusion exclusion = WindowFrameExclusion::None;  // EXCLUDE CURRENT ROW, ...
   friend bool operator==(const WindowFrame&, const WindowFrame&) = default;
 };
 

@@ -12,21 +12,48 @@ namespace kivsql {
 
 struct SetExpr;
 struct TableWithJoins;
+struct Statement;  // complete in statement.h, which a Cte's user includes (through ast.h)
 
-// name [(a, b)]
+// name [(a, b)], or PostgreSQL's column definition list name (a int, b text)
+// with one type per column. PostgreSQL's f(x) AS (a int, b text) defines the
+// columns only: its name is empty.
 struct TableAlias {
   Ident name;
   std::vector<Ident> columns;
+  std::vector<DataType> column_types;  // empty, or one per column
   friend bool operator==(const TableAlias&, const TableAlias&) = default;
 };
 
 enum class CteMaterialization : std::uint8_t { Default, Materialized, NotMaterialized };
 
-// name [(cols)] AS [[NOT] MATERIALIZED] (query)
+// SEARCH {BREADTH|DEPTH} FIRST BY a, b SET column, after a recursive CTE.
+struct CteSearch {
+  bool depth_first = false;
+  std::vector<Ident> by;
+  Ident set_column;
+  friend bool operator==(const CteSearch&, const CteSearch&) = default;
+};
+
+// CYCLE a, b SET column [TO value DEFAULT other] USING path, after a recursive CTE.
+struct CteCycle {
+  std::vector<Ident> columns;
+  Ident mark_column;
+  Box<Expr> mark_value;    // TO value, optional (with mark_default)
+  Box<Expr> mark_default;  // DEFAULT other, optional
+  Ident path_column;
+  friend bool operator==(const CteCycle&, const CteCycle&) = default;
+};
+
+// name [(cols)] AS [[NOT] MATERIALIZED] (body) [SEARCH ...] [CYCLE ...]. The
+// body is a query, or in PostgreSQL an INSERT, UPDATE or DELETE (usually with
+// RETURNING): exactly one of `query` and `statement` is set.
 struct Cte {
   TableAlias alias;
   CteMaterialization materialized = CteMaterialization::Default;
   Box<Query> query;
+  Box<Statement> statement;  // an INSERT, UPDATE or DELETE statement
+  std::optional<CteSearch> search;
+  std::optional<CteCycle> cycle;
   friend bool operator==(const Cte&, const Cte&) = default;
 };
 
@@ -48,6 +75,17 @@ struct Fetch {
   friend bool operator==(const Fetch&, const Fetch&) = default;
 };
 
+enum class LockStrength : std::uint8_t { Update, NoKeyUpdate, Share, KeyShare };
+enum class LockWait : std::uint8_t { Wait, Nowait, SkipLocked };
+
+// FOR {UPDATE|NO KEY UPDATE|SHARE|KEY SHARE} [OF t, u] [NOWAIT|SKIP LOCKED]
+struct LockClause {
+  LockStrength strength = LockStrength::Update;
+  std::vector<ObjectName> of;
+  LockWait wait = LockWait::Wait;
+  friend bool operator==(const LockClause&, const LockClause&) = default;
+};
+
 // ClickHouse SETTINGS name = value
 struct Setting {
   Ident name;
@@ -66,6 +104,7 @@ struct Query {
   std::optional<Fetch> fetch;
   std::vector<Expr> limit_by;     // ClickHouse LIMIT n BY a, b (with `limit`)
   std::vector<Setting> settings;  // ClickHouse SETTINGS a = 1, ...
+  std::vector<LockClause> locks;  // FOR UPDATE ..., FOR SHARE ...
   friend bool operator==(const Query&, const Query&) = default;
 };
 
@@ -121,14 +160,19 @@ struct SelectItem {
 };
 
 // SAMPLE / TABLESAMPLE after a table: SAMPLE 0.1, SAMPLE (10),
-// TABLESAMPLE (10 PERCENT), TABLESAMPLE BERNOULLI (10).
+// TABLESAMPLE (10 PERCENT), TABLESAMPLE BERNOULLI (10) [REPEATABLE (seed)],
+// Hive's TABLESAMPLE (BUCKET 1 OUT OF 4 [ON x]).
 struct TableSample {
   bool tablesample_keyword = false;  // TABLESAMPLE rather than SAMPLE
   std::optional<Ident> method;       // BERNOULLI, SYSTEM, ROW, BLOCK
   bool parenthesized = false;
-  Expr quantity;
-  bool percent = false;  // PERCENT
-  bool rows = false;     // ROWS
+  Expr quantity;              // the bucket number in the BUCKET form
+  bool percent = false;       // PERCENT
+  bool rows = false;          // ROWS
+  Box<Expr> repeatable;       // REPEATABLE (seed), optional
+  Box<Expr> bucket_count;     // BUCKET n OUT OF count: set in the BUCKET form only
+  Box<Expr> bucket_on;        // ON x, optional
+  bool before_alias = false;  // Hive / Spark t TABLESAMPLE (...) s: the table's alias follows
   friend bool operator==(const TableSample&, const TableSample&) = default;
 };
 
@@ -154,6 +198,9 @@ struct TableVersion {
 struct Table {
   ObjectName name;  // its first part's span starts where the name does
   std::optional<std::vector<FunctionArg>> args;
+  bool with_ordinality = false;  // f(x) WITH ORDINALITY
+  bool only = false;             // PostgreSQL ONLY t: without the tables that inherit from t
+  bool descendants = false;      // PostgreSQL t *: with them, as by default
   std::optional<TableAlias> alias;
   std::vector<Expr> hints;    // MSSQL WITH (NOLOCK)
   bool lateral = false;       // LATERAL f(x)
@@ -250,8 +297,26 @@ struct XmlTable {
   friend bool operator==(const XmlTable&, const XmlTable&) = default;
 };
 
+// One function of ROWS FROM: f(x) [AS (a int, ...)]; the alias, when
+// written, is a column definition list without a name.
+struct RowsFromFunction {
+  Expr call;
+  std::optional<TableAlias> alias;
+  friend bool operator==(const RowsFromFunction&, const RowsFromFunction&) = default;
+};
+
+// PostgreSQL [LATERAL] ROWS FROM (f(x), g(y) ...) [WITH ORDINALITY] [alias]:
+// the functions' results side by side.
+struct RowsFrom {
+  bool lateral = false;
+  std::vector<RowsFromFunction> functions;
+  bool with_ordinality = false;
+  std::optional<TableAlias> alias;
+  friend bool operator==(const RowsFrom&, const RowsFrom&) = default;
+};
+
 using TableFactorNode = std::variant<Table, Derived, NestedJoin, Unnest, TableFunction, Pivot,
-                                     Unpivot, JsonTable, XmlTable>;
+                                     Unpivot, JsonTable, XmlTable, RowsFrom>;
 
 // One relation of a FROM item.
 struct TableFactor : VariantAccess<TableFactor> {
@@ -299,6 +364,7 @@ struct Join {
   JoinConstraintKind constraint = JoinConstraintKind::None;
   Box<Expr> on;                      // constraint == On
   std::vector<Ident> using_columns;  // constraint == Using
+  std::optional<Ident> using_alias;  // PostgreSQL USING (k) AS j: j.k names the merged columns
   friend bool operator==(const Join&, const Join&) = default;
 };
 
@@ -318,6 +384,7 @@ struct LateralView {
   friend bool operator==(const LateralView&, const LateralView&) = default;
 };
 
+enum class SetQuantifier : std::uint8_t { None, All, Distinct };
 enum class GroupByModifier : std::uint8_t { Rollup, Cube, Totals };
 
 // GROUP BY ALL, or GROUP BY e, ... (each may be a Grouping node), then
@@ -325,6 +392,9 @@ enum class GroupByModifier : std::uint8_t { Rollup, Cube, Totals };
 // trailing GROUPING SETS (...).
 struct GroupBy {
   bool all = false;
+  // PostgreSQL GROUP BY DISTINCT a, ... (duplicate grouping sets removed) or
+  // GROUP BY ALL a, ... (kept, as by default); not the `all` above.
+  SetQuantifier quantifier = SetQuantifier::None;
   std::vector<Expr> exprs;
   std::vector<GroupByModifier> modifiers;
   Box<Expr> grouping_sets;  // a Grouping node, optional
@@ -341,10 +411,22 @@ struct NamedWindow {
 // BigQuery SELECT AS STRUCT / SELECT AS VALUE
 enum class ValueTableMode : std::uint8_t { None, AsStruct, AsValue };
 
+enum class SelectIntoKind : std::uint8_t { Plain, Temp, Temporary, Unlogged };
+
+// SELECT ... INTO [TEMP|TEMPORARY|UNLOGGED] [TABLE] name FROM ...: the
+// result becomes a new table.
+struct SelectInto {
+  SelectIntoKind kind = SelectIntoKind::Plain;
+  bool table_keyword = false;
+  ObjectName name;
+  friend bool operator==(const SelectInto&, const SelectInto&) = default;
+};
+
 struct Select {
   Distinct distinct;
   std::optional<Top> top;
-  std::vector<SelectItem> projection;
+  std::vector<SelectItem> projection;  // empty in PostgreSQL's SELECT FROM t
+  std::optional<SelectInto> into;
   std::vector<TableWithJoins> from;
   std::vector<LateralView> lateral_views;
   Box<Expr> selection;  // WHERE, optional
@@ -364,7 +446,6 @@ struct Select {
 };
 
 enum class SetOperator : std::uint8_t { Union, Intersect, Except, Minus };
-enum class SetQuantifier : std::uint8_t { None, All, Distinct };
 
 struct SetOperation {
   Box<SetExpr> left;
@@ -374,6 +455,13 @@ struct SetOperation {
   friend bool operator==(const SetOperation&, const SetOperation&) = default;
 };
 
+// TABLE name: every row of a table, as a query or a set operand.
+struct ExplicitTable {
+  bool only = false;  // PostgreSQL TABLE ONLY t
+  ObjectName name;
+  friend bool operator==(const ExplicitTable&, const ExplicitTable&) = default;
+};
+
 // VALUES (a, b), (c, d); MySQL VALUES ROW(a, b) when `explicit_row`.
 struct Values {
   bool explicit_row = false;
@@ -381,10 +469,10 @@ struct Values {
   friend bool operator==(const Values&, const Values&) = default;
 };
 
-// The body of a query: a SELECT, a parenthesised query, a set operation or
-// VALUES. Long UNION chains nest through SetOperation; like Expr, copying,
-// comparing and destroying any depth is safe.
-using SetExprNode = std::variant<Select, Box<Query>, SetOperation, Values>;
+// The body of a query: a SELECT, a parenthesised query, a set operation,
+// VALUES or TABLE t. Long UNION chains nest through SetOperation; like Expr,
+// copying, comparing and destroying any depth is safe.
+using SetExprNode = std::variant<Select, Box<Query>, SetOperation, Values, ExplicitTable>;
 
 struct SetExpr : VariantAccess<SetExpr> {
   SetExprNode node;
