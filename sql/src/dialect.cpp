@@ -75,6 +75,12 @@ constexpr Dialect make_dialect(DialectId id, std::string_view name) {
       .timestamp_as_of = in({Spark, Databricks}),
       .for_system_time_as_of = in({BigQuery, MsSql}),
       .at_before_time_travel = in({Snowflake}),
+      .postgres_commands = in({Generic, PostgreSql, DuckDb, Redshift}),
+      .copy_statement = in({Generic, PostgreSql, DuckDb, Redshift}),
+      .use_statement = in({Generic, Snowflake, DuckDb, MySql, BigQuery, Hive, Spark, Databricks, MsSql, ClickHouse}),
+      .describe_statement = in({Generic, Snowflake, DuckDb, MySql, Hive, Spark, Databricks, ClickHouse}),
+      .pragma_statement = in({Generic, Sqlite, DuckDb}),
+      .cache_table = in({Generic, Spark, Databricks}),
   };
   // clang-format on
 }

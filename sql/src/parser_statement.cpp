@@ -23,6 +23,7 @@ Statement Parser::parse_statement() {
   if (accept(Keyword::Create)) return parse_create();
   if (accept(Keyword::Drop)) return Statement{parse_drop()};
   if (accept(Keyword::Explain)) return Statement{parse_explain()};
+  if (std::optional<Statement> utility = parse_utility_statement()) return std::move(*utility);
   fail_expected("an SQL statement");
 }
 

@@ -176,6 +176,44 @@ class Printer {
   void print(const CreateView& v);
   void print(const Drop& d);
   void print(const Explain& e);
+
+  // --- Utility statements (printer_session.cpp, printer_grant.cpp, ...) -----
+  void print(const Set& s);
+  void set_values(const Set& s);
+  void print(const Reset& r);
+  void print(const Show& s);
+  void transaction_modes(const std::vector<TransactionMode>& modes);
+  void print(const Transaction& t);
+  void print(const Grant& g);
+  void print(const RoutineSignature& r);
+  void print(const CommentOn& c);
+  void utility_options(const std::vector<UtilityOption>& options);
+  void maintained_tables(const std::vector<MaintainedTable>& tables);
+  void print(const Analyze& a);
+  void print(const Vacuum& v);
+  void print(const Merge& m);
+  void print(const MergeClause& c);
+  void print(const Copy& c);
+  void old_copy_options(const std::vector<UtilityOption>& options);
+  void print(const Call& c);
+  void print(const Prepare& p);
+  void print(const Execute& e);
+  void print(const Deallocate& d);
+  void print(const DeclareCursor& d);
+  void print(const FetchCursor& f);
+  void print(const CloseCursor& c);
+  void print(const Listen& l);
+  void print(const Notify& n);
+  void print(const Unlisten& u);
+  void print(const Discard& d);
+  void print(const Lock& l);
+  void print(const Checkpoint& c);
+  void print(const RefreshMaterializedView& r);
+  void print(const Use& u);
+  void print(const Describe& d);
+  void print(const Pragma& p);
+  void print(const CacheTable& c);
+  void print(const UncacheTable& u);
 };
 
 }  // namespace kivsql::detail

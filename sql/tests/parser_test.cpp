@@ -113,8 +113,9 @@ TEST(ParseStatements, EmptyAndSeparators) {
 }
 
 TEST(ParseStatements, RefusesOtherStatements) {
-  for (std::string_view text : {"GRANT SELECT ON t TO u", "ALTER TABLE t ADD c INT", "COMMIT",
-                                "TRUNCATE t", "SELECT 1 SELECT 2", "SELECT FROM t", "SELECT (1"}) {
+  for (std::string_view text :
+       {"SECURITY LABEL ON TABLE t IS 'x'", "ALTER TABLE t ADD c INT", "IMPORT FOREIGN SCHEMA s",
+        "TRUNCATE t", "SELECT 1 SELECT 2", "SELECT FROM t", "SELECT (1"}) {
     auto parsed = parse_statements(text, generic());
     EXPECT_FALSE(parsed) << text;
   }
@@ -469,7 +470,7 @@ TEST(ParseStatements, DialectStatementForms) {
   // Outside their dialects these forms stay errors, as do other statements.
   for (std::string_view text :
        {"INSERT OR REPLACE INTO t VALUES (1)", "FROM t", "REPLACE INTO t VALUES (1)",
-        "MERGE INTO t USING s ON t.a = s.a WHEN MATCHED THEN DELETE"})
+        "PRAGMA foreign_keys = on", "USE db", "CACHE TABLE t", "DESCRIBE t"})
     EXPECT_FALSE(parse_statements(text, *dialect_by_name("postgres"))) << text;
 }
 

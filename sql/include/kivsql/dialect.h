@@ -95,6 +95,12 @@ struct Dialect {
   bool timestamp_as_of;          // t TIMESTAMP AS OF x, t VERSION AS OF n
   bool for_system_time_as_of;    // t FOR SYSTEM_TIME AS OF x
   bool at_before_time_travel;    // t AT(TIMESTAMP => x), t BEFORE(STATEMENT => id)
+  bool postgres_commands;        // END, ABORT, COMMENT ON, cursors, LISTEN, LOCK, ... statements
+  bool copy_statement;           // COPY t FROM 'file' / TO ...
+  bool use_statement;            // USE db
+  bool describe_statement;       // DESCRIBE t, DESC t
+  bool pragma_statement;         // PRAGMA name [= value]
+  bool cache_table;              // CACHE TABLE t, UNCACHE TABLE t
 };
 
 // The dialect of an id.

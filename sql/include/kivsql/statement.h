@@ -7,7 +7,18 @@
 #include <variant>
 #include <vector>
 
+#include "kivsql/catalog_command.h"
+#include "kivsql/comment_on.h"
+#include "kivsql/copy.h"
+#include "kivsql/cursor.h"
+#include "kivsql/grant.h"
+#include "kivsql/maintenance.h"
+#include "kivsql/merge.h"
+#include "kivsql/prepared.h"
 #include "kivsql/query.h"
+#include "kivsql/session.h"
+#include "kivsql/session_command.h"
+#include "kivsql/transaction.h"
 
 namespace kivsql {
 
@@ -186,7 +197,12 @@ struct Explain {
 };
 
 using StatementNode =
-    std::variant<Query, Insert, Update, Delete, CreateTable, CreateView, Drop, Explain>;
+    std::variant<Query, Insert, Update, Delete, CreateTable, CreateView, Drop, Explain,
+                 // Utility statements, which differentiation passes over:
+                 Set, Reset, Show, Transaction, Grant, Analyze, Vacuum, CommentOn, Use, Describe,
+                 Pragma, CacheTable, UncacheTable, Merge, Copy, Call, Prepare, Execute, Deallocate,
+                 DeclareCursor, FetchCursor, CloseCursor, Listen, Notify, Unlisten, Discard, Lock,
+                 Checkpoint, RefreshMaterializedView>;
 
 struct Statement : VariantAccess<Statement> {
   StatementNode node;

@@ -1,0 +1,60 @@
+// ANALYZE and VACUUM, and the parenthesised option lists of utility statements.
+
+#include "parser_internal.h"
+
+namespace kivsql::detail {
+
+// (name [value], ...), as VACUUM, ANALYZE, COPY and EXPLAIN write them.
+std::vector<UtilityOption> Parser::parse_utility_options() {
+  expect(TokenKind::LParen);
+  std::vector<UtilityOption> options;
+  do {
+    UtilityOption option;
+    option.name = parse_ident();
+    if (!at(TokenKind::Comma) && !at(TokenKind::RParen))
+      option.value = parse_word_or_expr(TokenKind::RParen);
+    options.push_back(std::move(option));
+  } while (accept(TokenKind::Comma));
+  expect(TokenKind::RParen);
+  return options;
+}
+
+// [t [(cols)], ...] up to the end of the statement.
+std::vector<MaintainedTable> Parser::parse_maintained_tables() {
+  std::vector<MaintainedTable> tables;
+  if (!at(TokenKind::Word)) return tables;
+  do {
+    MaintainedTable table;
+    table.name = parse_object_name();
+    if (at(TokenKind::LParen)) table.columns = parse_parenthesized_idents();
+    tables.push_back(std::move(table));
+  } while (accept(TokenKind::Comma));
+  return tables;
+}
+
+// After ANALYZE.
+Analyze Parser::parse_analyze() {
+  Analyze analyze;
+  if (accept(Keyword::Verbose)) analyze.flags.push_back("VERBOSE");
+  if (at(TokenKind::LParen)) {
+    analyze.parenthesized = true;
+    analyze.options = parse_utility_options();
+  }
+  analyze.tables = parse_maintained_tables();
+  return analyze;
+}
+
+// After VACUUM.
+Vacuum Parser::parse_vacuum() {
+  Vacuum vacuum;
+  for (Keyword flag : {Keyword::Full, Keyword::Freeze, Keyword::Verbose, Keyword::Analyze})
+    if (accept(flag)) vacuum.flags.emplace_back(keyword_spelling(flag));
+  if (at(TokenKind::LParen)) {
+    vacuum.parenthesized = true;
+    vacuum.options = parse_utility_options();
+  }
+  vacuum.tables = parse_maintained_tables();
+  return vacuum;
+}
+
+}  // namespace kivsql::detail

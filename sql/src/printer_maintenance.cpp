@@ -1,0 +1,57 @@
+// ANALYZE and VACUUM, and the option lists of utility statements.
+
+#include "printer_internal.h"
+
+namespace kivsql::detail {
+
+void Printer::utility_options(const std::vector<UtilityOption>& options) {
+  out_ += '(';
+  list(options, [&](const UtilityOption& o) {
+    ident(o.name);
+    if (o.value) {
+      out_ += ' ';
+      expr(*o.value);
+    }
+  });
+  out_ += ')';
+}
+
+void Printer::maintained_tables(const std::vector<MaintainedTable>& tables) {
+  if (tables.empty()) return;
+  out_ += ' ';
+  list(tables, [&](const MaintainedTable& t) {
+    object_name(t.name);
+    if (!t.columns.empty()) {
+      out_ += ' ';
+      parenthesized_idents(t.columns);
+    }
+  });
+}
+
+void Printer::print(const Analyze& a) {
+  out_ += "ANALYZE";
+  for (const std::string& flag : a.flags) {
+    out_ += ' ';
+    out_ += flag;
+  }
+  if (a.parenthesized) {
+    out_ += ' ';
+    utility_options(a.options);
+  }
+  maintained_tables(a.tables);
+}
+
+void Printer::print(const Vacuum& v) {
+  out_ += "VACUUM";
+  for (const std::string& flag : v.flags) {
+    out_ += ' ';
+    out_ += flag;
+  }
+  if (v.parenthesized) {
+    out_ += ' ';
+    utility_options(v.options);
+  }
+  maintained_tables(v.tables);
+}
+
+}  // namespace kivsql::detail
