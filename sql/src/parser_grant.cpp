@@ -12,12 +12,24 @@ namespace {
 
 // The kinds of object GRANT ... ON names, longest phrase of a prefix first.
 constexpr std::array<std::string_view, 19> kGrantObjectTypes = {
-    "ALL TABLES IN SCHEMA",  "ALL SEQUENCES IN SCHEMA", "ALL FUNCTIONS IN SCHEMA",
-    "ALL PROCEDURES IN SCHEMA", "ALL ROUTINES IN SCHEMA", "FOREIGN DATA WRAPPER",
-    "FOREIGN SERVER",        "TABLE",                   "SEQUENCE",
-    "DATABASE",              "DOMAIN",                  "FUNCTION",
-    "PROCEDURE",             "ROUTINE",                 "LANGUAGE",
-    "SCHEMA",                "TABLESPACE",              "TYPE",
+    "ALL TABLES IN SCHEMA",
+    "ALL SEQUENCES IN SCHEMA",
+    "ALL FUNCTIONS IN SCHEMA",
+    "ALL PROCEDURES IN SCHEMA",
+    "ALL ROUTINES IN SCHEMA",
+    "FOREIGN DATA WRAPPER",
+    "FOREIGN SERVER",
+    "TABLE",
+    "SEQUENCE",
+    "DATABASE",
+    "DOMAIN",
+    "FUNCTION",
+    "PROCEDURE",
+    "ROUTINE",
+    "LANGUAGE",
+    "SCHEMA",
+    "TABLESPACE",
+    "TYPE",
     "PARAMETER",
 };
 
@@ -88,8 +100,8 @@ bool Parser::at_phrase(std::string_view phrase) const {
 std::string Parser::accept_object_type(std::span<const std::string_view> types) {
   for (std::string_view type : types) {
     const std::size_t n = word_count(type);
-    if (at_phrase(type) && at(TokenKind::Word, n) && !at(Keyword::To, n) &&
-        !at(Keyword::From, n) && !at(Keyword::Is, n)) {
+    if (at_phrase(type) && at(TokenKind::Word, n) && !at(Keyword::To, n) && !at(Keyword::From, n) &&
+        !at(Keyword::Is, n)) {
       pos_ += n;
       return std::string(type);
     }
@@ -126,8 +138,7 @@ RoutineParam Parser::parse_routine_param() {
   try {
     param.type = parse_data_type();
     if (at(TokenKind::Comma) || at(TokenKind::RParen)) return param;
-  } catch (const ParseFailure&) {
-  }
+  } catch (const ParseFailure&) {}
   pos_ = start;
   param.name = parse_ident();
   param.type = parse_data_type();
@@ -189,7 +200,8 @@ std::string Parser::keyword_or_word(const Token& token) const {
 // SELECT, UPDATE (a, b), ALL PRIVILEGES, ALTER SYSTEM, or a role's name.
 Privilege Parser::parse_privilege(Keyword to) {
   Privilege privilege;
-  while (at(TokenKind::Word) && !at(Keyword::On) && !at(to)) privilege.words.push_back(parse_ident());
+  while (at(TokenKind::Word) && !at(Keyword::On) && !at(to))
+    privilege.words.push_back(parse_ident());
   if (privilege.words.empty()) fail_expected("a privilege or role");
   if (at(TokenKind::LParen)) privilege.columns = parse_parenthesized_idents();
   return privilege;

@@ -11,7 +11,9 @@ std::vector<UtilityOption> Parser::parse_utility_options() {
   do {
     UtilityOption option;
     option.name = parse_ident();
-    if (!at(TokenKind::Comma) && !at(TokenKind::RParen))
+    if (at(TokenKind::Star))  // COPY's FORCE_QUOTE *: every column
+      option.value = Expr(ident_from(advance()));
+    else if (!at(TokenKind::Comma) && !at(TokenKind::RParen))
       option.value = parse_word_or_expr(TokenKind::RParen);
     options.push_back(std::move(option));
   } while (accept(TokenKind::Comma));

@@ -76,7 +76,8 @@ void Parser::parse_merge_action(MergeClause& clause) {
 
 // A value of INSERT ... VALUES: an expression, or DEFAULT, kept as the word.
 Expr Parser::parse_insert_value() {
-  if (at(Keyword::Default) && at_value_end(1, TokenKind::RParen)) return Expr(ident_from(advance()));
+  if (at(Keyword::Default) && at_value_end(1, TokenKind::RParen))
+    return Expr(ident_from(advance()));
   return parse_expr();
 }
 

@@ -169,7 +169,8 @@ Transaction Parser::parse_begin(TransactionVerb verb) {
 Transaction Parser::parse_transaction_end(TransactionVerb verb) {
   Transaction t;
   t.verb = verb;
-  const bool commit_or_rollback = verb == TransactionVerb::Commit || verb == TransactionVerb::Rollback;
+  const bool commit_or_rollback =
+      verb == TransactionVerb::Commit || verb == TransactionVerb::Rollback;
   if (commit_or_rollback && dialect_.postgres_commands && accept_word("PREPARED")) {
     t.verb = verb == TransactionVerb::Commit ? TransactionVerb::CommitPrepared
                                              : TransactionVerb::RollbackPrepared;

@@ -34,8 +34,7 @@ std::optional<Statement> Parser::parse_session_statement() {
     return Statement{parse_begin(TransactionVerb::StartTransaction)};
   }
   if (accept(Keyword::Commit)) return Statement{parse_transaction_end(TransactionVerb::Commit)};
-  if (accept(Keyword::Rollback))
-    return Statement{parse_transaction_end(TransactionVerb::Rollback)};
+  if (accept(Keyword::Rollback)) return Statement{parse_transaction_end(TransactionVerb::Rollback)};
   if (accept(Keyword::Savepoint)) return Statement{parse_savepoint(TransactionVerb::Savepoint)};
   if (accept(Keyword::Release)) return Statement{parse_savepoint(TransactionVerb::Release)};
   if (accept(Keyword::Grant)) return Statement{parse_grant(false)};

@@ -11,7 +11,8 @@ void Printer::print(const Grant& g) {
     out_ += ' ';
   }
   list(g.privileges, [&](const Privilege& p) {
-    list(p.words, [&](const Ident& word) { ident(word); }, " ");
+    list(
+        p.words, [&](const Ident& word) { ident(word); }, " ");
     if (!p.columns.empty()) {
       out_ += ' ';
       parenthesized_idents(p.columns);

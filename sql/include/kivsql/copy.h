@@ -19,11 +19,11 @@ struct Copy {
   ObjectName table;
   std::vector<Ident> columns;
   Box<Statement> statement;  // COPY (query or DML ... RETURNING) TO ...; no table then
-  bool to = false;   // TO, else FROM
+  bool to = false;           // TO, else FROM
   CopyTarget target = CopyTarget::File;
   Box<Expr> location;  // the file name or command, a string
   bool with_keyword = false;
-  bool parenthesized = false;  // (options); else the options are the old bare words
+  bool parenthesized = false;          // (options); else the options are the old bare words
   std::vector<UtilityOption> options;  // old words: CSV, HEADER, DELIMITER ',', FORCE NOT NULL a
   Box<Expr> where;                     // COPY ... FROM ... WHERE cond
   friend bool operator==(const Copy&, const Copy&) = default;

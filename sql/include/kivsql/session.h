@@ -12,24 +12,24 @@ namespace kivsql {
 enum class SetScope : std::uint8_t { None, Session, Local, Global };
 
 enum class SetKind : std::uint8_t {
-  Variable,                  // SET name {TO | =} value, ... | DEFAULT
-  TimeZone,                  // SET TIME ZONE value
-  Role,                      // SET ROLE r
-  SessionAuthorization,      // SET SESSION AUTHORIZATION r
-  Transaction,               // SET TRANSACTION modes
-  SessionCharacteristics,    // SET SESSION CHARACTERISTICS AS TRANSACTION modes
-  Constraints,               // SET CONSTRAINTS {ALL | names} {DEFERRED | IMMEDIATE}
-  Names,                     // MySQL SET NAMES charset [COLLATE c]
+  Variable,                // SET name {TO | =} value, ... | DEFAULT
+  TimeZone,                // SET TIME ZONE value
+  Role,                    // SET ROLE r
+  SessionAuthorization,    // SET SESSION AUTHORIZATION r
+  Transaction,             // SET TRANSACTION modes
+  SessionCharacteristics,  // SET SESSION CHARACTERISTICS AS TRANSACTION modes
+  Constraints,             // SET CONSTRAINTS {ALL | names} {DEFERRED | IMMEDIATE}
+  Names,                   // MySQL SET NAMES charset [COLLATE c]
 };
 
 struct Set {
   SetKind kind = SetKind::Variable;
   SetScope scope = SetScope::None;
-  ObjectName name;       // Variable
-  bool equals = false;   // name = value, else name TO value
-  bool to_default = false;          // DEFAULT instead of values
-  std::vector<Expr> values;         // a bare word (on, ISO, LOCAL) is an Ident
-  std::vector<TransactionMode> modes;  // Transaction, SessionCharacteristics
+  ObjectName name;                      // Variable
+  bool equals = false;                  // name = value, else name TO value
+  bool to_default = false;              // DEFAULT instead of values
+  std::vector<Expr> values;             // a bare word (on, ISO, LOCAL) is an Ident
+  std::vector<TransactionMode> modes;   // Transaction, SessionCharacteristics
   std::vector<ObjectName> constraints;  // Constraints; empty for ALL
   bool deferred = false;                // Constraints: DEFERRED, else IMMEDIATE
   friend bool operator==(const Set&, const Set&) = default;
