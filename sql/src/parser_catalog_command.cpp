@@ -26,6 +26,13 @@ Describe Parser::parse_describe(bool desc) {
     describe.query = parse_query();
     return describe;
   }
+  for (std::string_view modifier : {"EXTENDED", "FORMATTED"}) {
+    if (at_word(modifier) && at(TokenKind::Word, 1)) {
+      advance();
+      describe.modifier = modifier;
+      break;
+    }
+  }
   describe.table_keyword = accept(Keyword::Table);
   describe.name = parse_object_name();
   return describe;

@@ -164,10 +164,16 @@ Grant Parser::parse_grant(bool revoke) {
     while (accept(TokenKind::Comma));
   }
   expect(to);
-  do {
-    accept(Keyword::Group);  // TO GROUP r: an old spelling of TO r
-    grant.grantees.push_back(parse_ident());
-  } while (accept(TokenKind::Comma));
+  // TO GROUP r (PostgreSQL's old spelling), TO ROLE r, TO SHARE s (Snowflake).
+  for (std::string_view type : {"GROUP", "ROLE", "USER", "SHARE"}) {
+    if (at_word(type) && at(TokenKind::Word, 1)) {
+      advance();
+      grant.grantee_type = type;
+      break;
+    }
+  }
+  do grant.grantees.push_back(parse_ident());
+  while (accept(TokenKind::Comma));
   if (!revoke && accept(Keyword::With)) {
     // WITH GRANT OPTION, WITH ADMIN OPTION, WITH INHERIT TRUE, ...
     grant.with_option = std::string(keyword_or_word(advance()));

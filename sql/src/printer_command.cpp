@@ -72,6 +72,10 @@ void Printer::print(const Describe& d) {
     query(*d.query);
     return;
   }
+  if (!d.modifier.empty()) {
+    out_ += d.modifier;
+    out_ += ' ';
+  }
   keyword_if(d.table_keyword, "TABLE ");
   object_name(d.name);
 }

@@ -27,6 +27,10 @@ void Printer::print(const Grant& g) {
     list(g.objects, [&](const RoutineSignature& r) { print(r); });
   }
   out_ += g.revoke ? " FROM " : " TO ";
+  if (!g.grantee_type.empty()) {
+    out_ += g.grantee_type;
+    out_ += ' ';
+  }
   idents(g.grantees);
   if (!g.with_option.empty()) {
     out_ += " WITH ";

@@ -59,7 +59,9 @@ TEST(UtilityStatements, PrintInCanonicalForm) {
       {"postgres", "grant execute on function f(in a int, text) to r",
        "GRANT execute ON FUNCTION f(IN a INT, TEXT) TO r"},
       {"postgres", "grant all privileges on all tables in schema s to group r",
-       "GRANT all privileges ON ALL TABLES IN SCHEMA s TO r"},
+       "GRANT all privileges ON ALL TABLES IN SCHEMA s TO GROUP r"},
+      {"snowflake", "grant usage on database d to role analyst",
+       "GRANT usage ON DATABASE d TO ROLE analyst"},
       {"postgres", "revoke grant option for select on t from r cascade",
        "REVOKE GRANT OPTION FOR select ON t FROM r CASCADE"},
       {"postgres", "grant admin to u with admin option granted by postgres",
@@ -70,7 +72,8 @@ TEST(UtilityStatements, PrintInCanonicalForm) {
        "ANALYZE (verbose, buffer_usage_limit '1MB')"},
       {"postgres", "comment on constraint c on domain d is null",
        "COMMENT ON CONSTRAINT c ON DOMAIN d IS NULL"},
-      {"postgres", "comment on materialized view v is 'x'", "COMMENT ON MATERIALIZED VIEW v IS 'x'"},
+      {"postgres", "comment on materialized view v is 'x'",
+       "COMMENT ON MATERIALIZED VIEW v IS 'x'"},
       // MERGE.
       {"postgres",
        "merge into t using (select 1 as id) s on t.id = s.id when matched and s.id > 0 then "
@@ -84,7 +87,8 @@ TEST(UtilityStatements, PrintInCanonicalForm) {
       // COPY: the old option words are kept as words, FORCE's columns unparenthesised.
       {"postgres", "copy t (a, b) from stdin with csv header delimiter as ';'",
        "COPY t (a, b) FROM STDIN WITH csv header delimiter ';'"},
-      {"postgres", "copy t to stdout csv force quote a, b", "COPY t TO STDOUT csv FORCE QUOTE a, b"},
+      {"postgres", "copy t to stdout csv force quote a, b",
+       "COPY t TO STDOUT csv FORCE QUOTE a, b"},
       {"postgres", "copy (select 1) to program 'cat' (format csv, force_quote *)",
        "COPY (SELECT 1) TO PROGRAM 'cat' (format csv, force_quote *)"},
       // Prepared statements and cursors.
@@ -101,6 +105,7 @@ TEST(UtilityStatements, PrintInCanonicalForm) {
       // Dialect commands.
       {"snowflake", "use warehouse wh", "USE WAREHOUSE wh"},
       {"mysql", "desc t", "DESC t"},
+      {"databricks", "describe extended s.t", "DESCRIBE EXTENDED s.t"},
       {"sqlite", "pragma main.table_info(t)", "PRAGMA main.table_info(t)"},
       {"databricks", "cache lazy table t options ('a' = 'b') as select 1",
        "CACHE LAZY TABLE t OPTIONS ('a' = 'b') AS SELECT 1"},
@@ -146,7 +151,8 @@ TEST(UtilityStatements, TreeShapes) {
 
   Statement merge = parse_one(
       "MERGE INTO t USING s ON t.a = s.a WHEN MATCHED THEN DELETE "
-      "WHEN NOT MATCHED BY SOURCE THEN UPDATE SET b = 1 WHEN NOT MATCHED THEN INSERT DEFAULT VALUES",
+      "WHEN NOT MATCHED BY SOURCE THEN UPDATE SET b = 1 WHEN NOT MATCHED THEN INSERT DEFAULT "
+      "VALUES",
       pg);
   const auto& clauses = merge.as<Merge>()->clauses;
   ASSERT_EQ(clauses.size(), 3u);
@@ -214,9 +220,10 @@ TEST(UtilityStatements, WalksReachTheirExpressions) {
     std::string_view dialect, sql;
   } cases[] = {
       {"postgres", "SET x = grad(1)"},
-      {"postgres", "MERGE INTO t USING (SELECT grad(a) AS a FROM u) s ON grad(t.a) = 1 "
-                   "WHEN MATCHED AND grad(s.a) > 0 THEN UPDATE SET b = grad(s.a) "
-                   "WHEN NOT MATCHED THEN INSERT VALUES (grad(s.a)) RETURNING grad(1)"},
+      {"postgres",
+       "MERGE INTO t USING (SELECT grad(a) AS a FROM u) s ON grad(t.a) = 1 "
+       "WHEN MATCHED AND grad(s.a) > 0 THEN UPDATE SET b = grad(s.a) "
+       "WHEN NOT MATCHED THEN INSERT VALUES (grad(s.a)) RETURNING grad(1)"},
       {"postgres", "COPY (SELECT grad(a) FROM t) TO STDOUT WHERE grad(1)"},
       {"postgres", "CALL p(grad(1))"},
       {"postgres", "EXECUTE q(grad(1))"},

@@ -17,9 +17,10 @@ struct Use {
   friend bool operator==(const Use&, const Use&) = default;
 };
 
-// {DESCRIBE | DESC} [TABLE] t, or DuckDB's DESCRIBE query
+// {DESCRIBE | DESC} [EXTENDED | FORMATTED] [TABLE] t, or DuckDB's DESCRIBE query
 struct Describe {
-  bool desc = false;  // spelled DESC
+  bool desc = false;     // spelled DESC
+  std::string modifier;  // Hive / Spark EXTENDED or FORMATTED; empty when not written
   bool table_keyword = false;
   ObjectName name;
   Box<Query> query;  // DESCRIBE SELECT ...; the name is empty then

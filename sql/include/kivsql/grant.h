@@ -30,6 +30,7 @@ struct Grant {
   bool on = false;          // ON written: privileges on objects, else a role grant
   std::string object_type;  // "TABLE", "ALL TABLES IN SCHEMA", ...; empty when not written
   std::vector<RoutineSignature> objects;
+  std::string grantee_type;     // TO {ROLE | USER | GROUP | SHARE} r, upper case; may be empty
   std::vector<Ident> grantees;  // PUBLIC and CURRENT_USER stay words
   std::string with_option;      // "GRANT OPTION", "ADMIN OPTION"
   std::optional<Ident> granted_by;

@@ -3,3 +3,5 @@ USE SCHEMA sales;
 USE sales;
 DESCRIBE TABLE orders;
 DESCRIBE orders;
+DESCRIBE EXTENDED sales.orders;
+DESCRIBE FORMATTED orders;
