@@ -226,6 +226,8 @@ class Parser {
   std::vector<MaintainedTable> parse_maintained_tables();
   Analyze parse_analyze();
   Vacuum parse_vacuum();
+  Reindex parse_reindex();
+  Cluster parse_cluster();
   Merge parse_merge();
   MergeClause parse_merge_clause();
   void parse_merge_action(MergeClause& clause);

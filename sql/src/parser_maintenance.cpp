@@ -1,4 +1,4 @@
-// ANALYZE and VACUUM, and the parenthesised option lists of utility statements.
+// ANALYZE, VACUUM, REINDEX and CLUSTER, and the parenthesised option lists of utility statements.
 
 #include "parser_internal.h"
 
@@ -57,6 +57,47 @@ Vacuum Parser::parse_vacuum() {
   }
   vacuum.tables = parse_maintained_tables();
   return vacuum;
+}
+
+// After REINDEX.
+Reindex Parser::parse_reindex() {
+  Reindex reindex;
+  if (at(TokenKind::LParen)) {
+    reindex.parenthesized = true;
+    reindex.options = parse_utility_options();
+  }
+  for (std::string_view type : {"INDEX", "TABLE", "SCHEMA", "DATABASE", "SYSTEM"}) {
+    if (accept_word(type)) {
+      reindex.object_type = type;
+      break;
+    }
+  }
+  if (reindex.object_type.empty()) fail_expected("INDEX, TABLE, SCHEMA, DATABASE or SYSTEM");
+  reindex.concurrently = accept_word("CONCURRENTLY");
+  const bool whole = reindex.object_type == "DATABASE" || reindex.object_type == "SYSTEM";
+  if (!whole || at(TokenKind::Word)) reindex.name = parse_object_name();
+  return reindex;
+}
+
+// After CLUSTER.
+Cluster Parser::parse_cluster() {
+  Cluster cluster;
+  cluster.verbose = accept(Keyword::Verbose);
+  if (at(TokenKind::LParen)) {
+    cluster.parenthesized = true;
+    cluster.options = parse_utility_options();
+  }
+  if (!at(TokenKind::Word)) return cluster;
+  ObjectName first = parse_object_name();
+  if (accept(Keyword::On)) {
+    cluster.index_first = true;
+    cluster.index = std::move(first);
+    cluster.table = parse_object_name();
+    return cluster;
+  }
+  cluster.table = std::move(first);
+  if (accept(Keyword::Using)) cluster.index = parse_object_name();
+  return cluster;
 }
 
 }  // namespace kivsql::detail

@@ -93,6 +93,8 @@ std::optional<Statement> Parser::parse_postgres_command() {
   if (accept_word("DISCARD")) return Statement{Discard{parse_ident()}};
   if (accept(Keyword::Lock)) return Statement{parse_lock()};
   if (accept_word("CHECKPOINT")) return Statement{Checkpoint{}};
+  if (accept_word("REINDEX")) return Statement{parse_reindex()};
+  if (accept(Keyword::Cluster)) return Statement{parse_cluster()};
   if (at_word("REFRESH") && at(Keyword::Materialized, 1)) {
     advance();
     return Statement{parse_refresh()};

@@ -191,6 +191,8 @@ class Printer {
   void maintained_tables(const std::vector<MaintainedTable>& tables);
   void print(const Analyze& a);
   void print(const Vacuum& v);
+  void print(const Reindex& r);
+  void print(const Cluster& c);
   void print(const Merge& m);
   void print(const MergeClause& c);
   void print(const Copy& c);

@@ -1,4 +1,4 @@
-// ANALYZE and VACUUM, and the option lists of utility statements.
+// ANALYZE, VACUUM, REINDEX and CLUSTER, and the option lists of utility statements.
 
 #include "printer_internal.h"
 
@@ -52,6 +52,40 @@ void Printer::print(const Vacuum& v) {
     utility_options(v.options);
   }
   maintained_tables(v.tables);
+}
+
+void Printer::print(const Reindex& r) {
+  out_ += "REINDEX ";
+  if (r.parenthesized) {
+    utility_options(r.options);
+    out_ += ' ';
+  }
+  out_ += r.object_type;
+  keyword_if(r.concurrently, " CONCURRENTLY");
+  if (r.name.parts.empty()) return;
+  out_ += ' ';
+  object_name(r.name);
+}
+
+void Printer::print(const Cluster& c) {
+  out_ += "CLUSTER";
+  keyword_if(c.verbose, " VERBOSE");
+  if (c.parenthesized) {
+    out_ += ' ';
+    utility_options(c.options);
+  }
+  if (c.table.parts.empty()) return;
+  out_ += ' ';
+  if (c.index_first) {
+    object_name(c.index);
+    out_ += " ON ";
+    object_name(c.table);
+    return;
+  }
+  object_name(c.table);
+  if (c.index.parts.empty()) return;
+  out_ += " USING ";
+  object_name(c.index);
 }
 
 }  // namespace kivsql::detail

@@ -313,6 +313,8 @@ class Walker {
   bool walk(Node<Grant>&) { return true; }
   bool walk(Node<Analyze>& a) { return options(a.options); }
   bool walk(Node<Vacuum>& v) { return options(v.options); }
+  bool walk(Node<Reindex>& r) { return options(r.options); }
+  bool walk(Node<Cluster>& c) { return options(c.options); }
   bool walk(Node<CommentOn>& c) { return expr(c.comment); }
   bool walk(Node<Use>&) { return true; }
   bool walk(Node<Describe>& d) { return !d.query || query(*d.query); }

@@ -100,6 +100,9 @@ TEST(UtilityStatements, PrintInCanonicalForm) {
        "DECLARE c BINARY NO SCROLL CURSOR WITH HOLD FOR SELECT 1"},
       {"postgres", "fetch backward 2 in c", "FETCH BACKWARD 2 IN c"},
       {"postgres", "move relative -1 from c", "MOVE RELATIVE -1 FROM c"},
+      {"postgres", "reindex (concurrently) table concurrently s.t",
+       "REINDEX (concurrently) TABLE CONCURRENTLY s.t"},
+      {"postgres", "cluster verbose i on t", "CLUSTER VERBOSE i ON t"},
       {"postgres", "lock table t in share update exclusive mode nowait",
        "LOCK TABLE t IN SHARE UPDATE EXCLUSIVE MODE NOWAIT"},
       // Dialect commands.
@@ -190,6 +193,8 @@ TEST(UtilityStatements, RefuseMalformed) {
            "PREPARE p SELECT 1",
            "DEALLOCATE",
            "REFRESH MATERIALIZED VIEW",
+           "REINDEX orders",
+           "CLUSTER t USING",
        })
     EXPECT_FALSE(parse_statements(text, dialect("postgres"))) << text;
 }

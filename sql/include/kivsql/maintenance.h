@@ -1,4 +1,4 @@
-// Maintenance: ANALYZE and VACUUM.
+// Maintenance: ANALYZE, VACUUM, REINDEX and CLUSTER.
 #pragma once
 
 #include <string>
@@ -31,6 +31,27 @@ struct Vacuum {
   std::vector<UtilityOption> options;
   std::vector<MaintainedTable> tables;
   friend bool operator==(const Vacuum&, const Vacuum&) = default;
+};
+
+// REINDEX [(options)] {INDEX | TABLE | SCHEMA | DATABASE | SYSTEM} [CONCURRENTLY] [name]
+struct Reindex {
+  bool parenthesized = false;
+  std::vector<UtilityOption> options;
+  std::string object_type;  // INDEX, TABLE, ..., upper case
+  bool concurrently = false;
+  ObjectName name;  // empty for DATABASE / SYSTEM without a name
+  friend bool operator==(const Reindex&, const Reindex&) = default;
+};
+
+// CLUSTER [VERBOSE] [(options)] [t [USING index]], or the old CLUSTER index ON t
+struct Cluster {
+  bool verbose = false;
+  bool parenthesized = false;
+  std::vector<UtilityOption> options;
+  ObjectName table;          // empty: every table clustered before
+  ObjectName index;          // USING index, or the old form's index
+  bool index_first = false;  // the old CLUSTER index ON t
+  friend bool operator==(const Cluster&, const Cluster&) = default;
 };
 
 }  // namespace kivsql

@@ -202,7 +202,7 @@ using StatementNode =
                  Set, Reset, Show, Transaction, Grant, Analyze, Vacuum, CommentOn, Use, Describe,
                  Pragma, CacheTable, UncacheTable, Merge, Copy, Call, Prepare, Execute, Deallocate,
                  DeclareCursor, FetchCursor, CloseCursor, Listen, Notify, Unlisten, Discard, Lock,
-                 Checkpoint, RefreshMaterializedView>;
+                 Checkpoint, RefreshMaterializedView, Reindex, Cluster>;
 
 struct Statement : VariantAccess<Statement> {
   StatementNode node;
