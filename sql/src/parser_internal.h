@@ -209,6 +209,8 @@ class Parser {
   std::string keyword_or_word(const Token& token) const;
   Set parse_set();
   void parse_setting_name(ObjectName& name, std::string& words);
+  Show parse_show();
+  bool at_show_end(std::size_t ahead) const;
   std::vector<TransactionMode> parse_transaction_modes();
   void parse_transaction_word(Transaction& t);
   void parse_transaction_chain(Transaction& t);

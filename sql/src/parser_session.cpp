@@ -39,6 +39,9 @@ Set Parser::parse_set() {
     set.kind = SetKind::Names;
   } else if (accept_sequence({Keyword::Session, Keyword::Authorization})) {
     set.kind = SetKind::SessionAuthorization;
+  } else if (named_form && at(Keyword::Transaction) && at_word("SNAPSHOT", 1)) {
+    pos_ += 2;
+    set.kind = SetKind::TransactionSnapshot;
   } else if (named_form && accept(Keyword::Transaction)) {
     set.kind = SetKind::Transaction;
     set.modes = parse_transaction_modes();
@@ -91,6 +94,60 @@ void Parser::parse_setting_name(ObjectName& name, std::string& words) {
   } else {
     name = parse_object_name();
   }
+}
+
+// Where a list of SHOW stops: the end, or its FROM / IN / LIKE / WHERE.
+bool Parser::at_show_end(std::size_t ahead) const {
+  return at(TokenKind::Semicolon, ahead) || at(TokenKind::Eof, ahead) || at(Keyword::From, ahead) ||
+         at(Keyword::In, ahead) || at(Keyword::Like, ahead) || at(Keyword::Where, ahead);
+}
+
+// After SHOW: a setting, or a list of catalog objects.
+Show Parser::parse_show() {
+  Show show;
+  static constexpr std::string_view kLists[] = {
+      "TABLES",  "COLUMNS", "FIELDS",   "DATABASES", "SCHEMAS",     "VARIABLES", "STATUS",
+      "INDEX",   "INDEXES", "KEYS",     "VIEWS",     "PROCESSLIST", "WARNINGS",  "ERRORS",
+      "ENGINES", "GRANTS",  "TRIGGERS", "FUNCTIONS", "COLLATION",   "PLUGINS",   "PRIVILEGES"};
+  static constexpr std::string_view kCreated[] = {"TABLE",    "VIEW",      "DATABASE", "SCHEMA",
+                                                  "FUNCTION", "PROCEDURE", "TRIGGER",  "EVENT"};
+  if (at(Keyword::Create) && at(TokenKind::Word, 2)) {
+    for (std::string_view type : kCreated) {
+      if (!at_word(type, 1)) continue;
+      pos_ += 2;
+      show.words = "CREATE ";
+      show.words += type;
+      show.name = parse_object_name();
+      return show;
+    }
+  }
+  // [FULL | EXTENDED | GLOBAL | SESSION] list, when the list's clauses or the end follow.
+  for (std::size_t prefix = 0; prefix < 2 && show.words.empty(); ++prefix) {
+    const bool prefixed =
+        at_word("FULL") || at_word("EXTENDED") || at(Keyword::Global) || at(Keyword::Session);
+    if (prefix == 1 && !prefixed) break;
+    for (std::string_view list : kLists) {
+      if (!at_word(list, prefix) || !at_show_end(prefix + 1)) continue;
+      if (prefix == 1) {
+        show.words = keyword_or_word(advance());
+        show.words += ' ';
+      }
+      advance();
+      show.words += list;
+      break;
+    }
+  }
+  if (show.words.empty()) parse_setting_name(show.name, show.words);
+  if (at(Keyword::From) || at(Keyword::In)) {
+    show.from_word = at(Keyword::From) ? "FROM" : "IN";
+    advance();
+    show.from = parse_object_name();
+  }
+  if (accept(Keyword::Like))
+    show.like = parse_expr();
+  else if (accept(Keyword::Where))
+    show.where = parse_expr();
+  return show;
 }
 
 // [ISOLATION LEVEL level | READ {ONLY | WRITE} | [NOT] DEFERRABLE] [, ...]

@@ -18,11 +18,7 @@ std::optional<Statement> Parser::parse_utility_statement() {
 // SET, RESET, SHOW, transactions, GRANT, REVOKE.
 std::optional<Statement> Parser::parse_session_statement() {
   if (accept(Keyword::Set)) return Statement{parse_set()};
-  if (accept(Keyword::Show)) {
-    Show show;
-    parse_setting_name(show.name, show.words);
-    return Statement{std::move(show)};
-  }
+  if (accept(Keyword::Show)) return Statement{parse_show()};
   if (accept_word("RESET")) {
     Reset reset;
     parse_setting_name(reset.name, reset.words);

@@ -21,6 +21,7 @@ void Printer::print(const Set& s) {
     case SetKind::Role: out_ += "ROLE "; break;
     case SetKind::SessionAuthorization: out_ += "SESSION AUTHORIZATION "; break;
     case SetKind::Names: out_ += "NAMES "; break;
+    case SetKind::TransactionSnapshot: out_ += "TRANSACTION SNAPSHOT "; break;
     case SetKind::Transaction:
       out_ += "TRANSACTION";
       transaction_modes(s.modes);
@@ -58,10 +59,24 @@ void Printer::print(const Reset& r) {
 
 void Printer::print(const Show& s) {
   out_ += "SHOW ";
-  if (s.words.empty())
+  if (!s.words.empty()) out_ += s.words;
+  if (!s.name.parts.empty()) {
+    if (!s.words.empty()) out_ += ' ';
     object_name(s.name);
-  else
-    out_ += s.words;
+  }
+  if (!s.from_word.empty()) {
+    out_ += ' ';
+    out_ += s.from_word;
+    out_ += ' ';
+    object_name(s.from);
+  }
+  if (s.like) {
+    out_ += " LIKE ";
+    expr(*s.like);
+  } else if (s.where) {
+    out_ += " WHERE ";
+    expr(*s.where);
+  }
 }
 
 // Each mode after a blank, separated by commas.

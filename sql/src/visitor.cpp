@@ -308,7 +308,7 @@ class Walker {
   }
   bool walk(Node<Set>& s) { return exprs(s.values); }
   bool walk(Node<Reset>&) { return true; }
-  bool walk(Node<Show>&) { return true; }
+  bool walk(Node<Show>& s) { return opt(s.like) && opt(s.where); }
   bool walk(Node<Transaction>& t) { return opt(t.id); }
   bool walk(Node<Grant>&) { return true; }
   bool walk(Node<Analyze>& a) { return options(a.options); }

@@ -45,6 +45,9 @@ TEST(UtilityStatements, PrintInCanonicalForm) {
       {"postgres", "set constraints a, b deferred", "SET CONSTRAINTS a, b DEFERRED"},
       {"postgres", "reset session authorization", "RESET SESSION AUTHORIZATION"},
       {"postgres", "show transaction isolation level", "SHOW TRANSACTION ISOLATION LEVEL"},
+      {"mysql", "show full tables in db like 'a%'", "SHOW FULL TABLES IN db LIKE 'a%'"},
+      {"mysql", "show create table s.t", "SHOW CREATE TABLE s.t"},
+      {"postgres", "set transaction snapshot 's1'", "SET TRANSACTION SNAPSHOT 's1'"},
       // Transactions.
       {"postgres", "begin work isolation level serializable, deferrable",
        "BEGIN WORK ISOLATION LEVEL SERIALIZABLE, DEFERRABLE"},

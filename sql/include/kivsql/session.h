@@ -17,6 +17,7 @@ enum class SetKind : std::uint8_t {
   Role,                    // SET ROLE r
   SessionAuthorization,    // SET SESSION AUTHORIZATION r
   Transaction,             // SET TRANSACTION modes
+  TransactionSnapshot,     // SET TRANSACTION SNAPSHOT 'id'
   SessionCharacteristics,  // SET SESSION CHARACTERISTICS AS TRANSACTION modes
   Constraints,             // SET CONSTRAINTS {ALL | names} {DEFERRED | IMMEDIATE}
   Names,                   // MySQL SET NAMES charset [COLLATE c]
@@ -44,9 +45,15 @@ struct Reset {
   friend bool operator==(const Reset&, const Reset&) = default;
 };
 
+// SHOW also lists catalog objects, as MySQL and others write it:
+// SHOW [FULL] TABLES [{FROM | IN} db] [LIKE 'p' | WHERE cond], SHOW CREATE TABLE t.
 struct Show {
   ObjectName name;
-  std::string words;
+  std::string words;      // also "FULL TABLES", "CREATE TABLE", "GLOBAL VARIABLES", ...
+  std::string from_word;  // "FROM" or "IN"; empty when not written
+  ObjectName from;
+  Box<Expr> like;   // LIKE 'pattern', optional
+  Box<Expr> where;  // WHERE cond, optional
   friend bool operator==(const Show&, const Show&) = default;
 };
 

@@ -42,3 +42,4 @@ SHOW SESSION AUTHORIZATION;
 -- Words that start statements stay names inside them.
 SELECT set, show, reset, "end", abort, close, move, lock, call FROM session_words;
 UPDATE settings SET show = 1, reset = 2 WHERE set = 3;
+SET TRANSACTION SNAPSHOT '00000003-0000001B-1';
