@@ -153,6 +153,7 @@ Show Parser::parse_show() {
 // [ISOLATION LEVEL level | READ {ONLY | WRITE} | [NOT] DEFERRABLE] [, ...]
 std::vector<TransactionMode> Parser::parse_transaction_modes() {
   std::vector<TransactionMode> modes;
+  bool after_comma = false;
   while (true) {
     if (at_word("ISOLATION") && at_word("LEVEL", 1)) {
       pos_ += 2;
@@ -182,9 +183,10 @@ std::vector<TransactionMode> Parser::parse_transaction_modes() {
     } else if (accept_sequence({Keyword::Not, Keyword::Deferrable})) {
       modes.push_back(TransactionMode::NotDeferrable);
     } else {
+      if (after_comma) fail_expected("a transaction mode");
       return modes;
     }
-    accept(TokenKind::Comma);
+    after_comma = accept(TokenKind::Comma);
   }
 }
 

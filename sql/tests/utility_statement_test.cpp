@@ -177,6 +177,7 @@ TEST(UtilityStatements, RefuseMalformed) {
            "SET x = ",
            "SET CONSTRAINTS ALL",
            "BEGIN ISOLATION LEVEL SOMETIMES",
+           "BEGIN READ ONLY,",
            "COMMIT AND",
            "ROLLBACK TO",
            "GRANT SELECT ON t",
