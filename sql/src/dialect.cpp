@@ -91,6 +91,12 @@ constexpr Dialect make_dialect(DialectId id, std::string_view name) {
       .window_frame_exclusion = in({PostgreSql, DuckDb, Sqlite}),
       .right_nested_joins = in({PostgreSql, DuckDb}),
       .alias_after_sample = in({Hive, Spark, Databricks}),
+      .postgres_commands = in({Generic, PostgreSql, DuckDb, Redshift}),
+      .copy_statement = in({Generic, PostgreSql, DuckDb, Redshift}),
+      .use_statement = in({Generic, Snowflake, DuckDb, MySql, BigQuery, Hive, Spark, Databricks, MsSql, ClickHouse}),
+      .describe_statement = in({Generic, Snowflake, DuckDb, MySql, Hive, Spark, Databricks, ClickHouse}),
+      .pragma_statement = in({Generic, Sqlite, DuckDb}),
+      .cache_table = in({Generic, Spark, Databricks}),
   };
   // clang-format on
 }

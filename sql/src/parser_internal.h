@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -331,6 +332,61 @@ class Parser {
   bool at_identity_change() const;
   void parse_identity_changes(AlterColumn& column);
   AlterColumn parse_alter_column();
+  // --- Utility statements ----------------------------------------------------
+  std::optional<Statement> parse_utility_statement();
+  std::optional<Statement> parse_session_statement();
+  std::optional<Statement> parse_data_statement();
+  std::optional<Statement> parse_postgres_command();
+  bool at_value_end(std::size_t ahead, TokenKind close) const;
+  Expr parse_word_or_expr(TokenKind close);
+  std::string keyword_or_word(const Token& token) const;
+  Set parse_set();
+  void parse_setting_name(ObjectName& name, std::string& words);
+  Show parse_show();
+  bool at_show_end(std::size_t ahead) const;
+  std::vector<TransactionMode> parse_transaction_modes();
+  void parse_transaction_word(Transaction& t);
+  void parse_transaction_chain(Transaction& t);
+  Transaction parse_begin(TransactionVerb verb);
+  Transaction parse_transaction_end(TransactionVerb verb);
+  Transaction parse_savepoint(TransactionVerb verb);
+  bool at_phrase(std::string_view phrase) const;
+  std::string accept_object_type(std::span<const std::string_view> types);
+  ObjectReference parse_object_reference();
+  RoutineParam parse_routine_param();
+  Grant parse_grant(bool revoke);
+  Privilege parse_privilege(Keyword to);
+  CommentOn parse_comment_on();
+  std::vector<UtilityOption> parse_utility_options();
+  std::vector<MaintainedTable> parse_maintained_tables();
+  Analyze parse_analyze();
+  Vacuum parse_vacuum();
+  Reindex parse_reindex();
+  Cluster parse_cluster();
+  Merge parse_merge();
+  MergeClause parse_merge_clause();
+  void parse_merge_action(MergeClause& clause);
+  Expr parse_insert_value();
+  Copy parse_copy();
+  void parse_old_copy_options(std::vector<UtilityOption>& options);
+  Expr parse_copy_column_list();
+  Call parse_call();
+  Prepare parse_prepare();
+  Execute parse_execute();
+  Deallocate parse_deallocate();
+  DeclareCursor parse_declare_cursor();
+  FetchCursor parse_fetch_cursor(bool move);
+  void parse_fetch_direction(FetchCursor& fetch);
+  CloseCursor parse_close_cursor();
+  Notify parse_notify();
+  Unlisten parse_unlisten();
+  Lock parse_lock();
+  RefreshMaterializedView parse_refresh();
+  Use parse_use();
+  Describe parse_describe(bool desc);
+  Pragma parse_pragma();
+  CacheTable parse_cache_table();
+  UncacheTable parse_uncache_table();
 };
 
 // Counts one nesting level for as long as it lives.

@@ -36,10 +36,11 @@ Statement Parser::parse_statement() {
   if (accept(Keyword::Explain)) return Statement{parse_explain()};
   if (accept(Keyword::Truncate)) return Statement{parse_truncate()};
   if (accept(Keyword::Alter)) return Statement{parse_alter()};
+  if (std::optional<Statement> utility = parse_utility_statement()) return std::move(*utility);
   fail_expected("an SQL statement");
 }
 
-// WITH ... and then a query, or an INSERT, UPDATE or DELETE reading the CTEs.
+// WITH ... and then a query, or an INSERT, UPDATE, DELETE or MERGE reading the CTEs.
 Statement Parser::parse_with_statement() {
   DepthGuard guard(*this);  // the level parse_query counts for a query's WITH
   With with = parse_with();
@@ -57,6 +58,11 @@ Statement Parser::parse_with_statement() {
     Delete del = parse_delete();
     del.with = std::move(with);
     return Statement{std::move(del)};
+  }
+  if (accept(Keyword::Merge)) {
+    Merge merge = parse_merge();
+    merge.with = std::move(with);
+    return Statement{std::move(merge)};
   }
   if (at(Keyword::With)) fail_expected("a query after WITH");
   Query query = parse_query();

@@ -277,6 +277,45 @@ class Printer {
   void print(const ClusterOn& c);
   void print(const SetWithoutOids& s);
   void print(const OfType& o);
+  // --- Utility statements (printer_session.cpp, printer_grant.cpp, ...) -----
+  void print(const Set& s);
+  void set_values(const Set& s);
+  void print(const Reset& r);
+  void print(const Show& s);
+  void transaction_modes(const std::vector<TransactionMode>& modes);
+  void print(const Transaction& t);
+  void print(const Grant& g);
+  void print(const ObjectReference& r);
+  void print(const CommentOn& c);
+  void utility_options(const std::vector<UtilityOption>& options);
+  void maintained_tables(const std::vector<MaintainedTable>& tables);
+  void print(const Analyze& a);
+  void print(const Vacuum& v);
+  void print(const Reindex& r);
+  void print(const Cluster& c);
+  void print(const Merge& m);
+  void print(const MergeClause& c);
+  void print(const Copy& c);
+  void old_copy_options(const std::vector<UtilityOption>& options);
+  void print(const Call& c);
+  void print(const Prepare& p);
+  void print(const Execute& e);
+  void print(const Deallocate& d);
+  void print(const DeclareCursor& d);
+  void print(const FetchCursor& f);
+  void print(const CloseCursor& c);
+  void print(const Listen& l);
+  void print(const Notify& n);
+  void print(const Unlisten& u);
+  void print(const Discard& d);
+  void print(const Lock& l);
+  void print(const Checkpoint& c);
+  void print(const RefreshMaterializedView& r);
+  void print(const Use& u);
+  void print(const Describe& d);
+  void print(const Pragma& p);
+  void print(const CacheTable& c);
+  void print(const UncacheTable& u);
 };
 
 }  // namespace kivsql::detail

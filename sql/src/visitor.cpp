@@ -163,14 +163,7 @@ class Walker {
 
   // --- Queries ---------------------------------------------------------------
   bool query_children(Node<Query>& q) {
-    if (q.with) {
-      for (auto& cte : q.with->ctes) {
-        if (cte.query && !query(*cte.query)) return false;
-        if (cte.statement && !statement(*cte.statement)) return false;
-        if (cte.cycle && (!opt(cte.cycle->mark_value) || !opt(cte.cycle->mark_default)))
-          return false;
-      }
-    }
+    if (!with(q.with)) return false;
     if (!set_expr(*q.body) || !order_by(q.order_by)) return false;
     if (q.limit_comma) {
       if (!opt(q.offset) || !opt(q.limit)) return false;
@@ -327,10 +320,15 @@ class Walker {
       if (!opt(a.target_expr) || !expr(a.value)) return false;
     return true;
   }
+  // A CTE holds a query or a data-modifying statement, and a CYCLE clause
+  // may hold expressions.
   bool with(Node<std::optional<With>>& w) {
-    if (w)
-      for (auto& cte : w->ctes)
-        if (!query(*cte.query)) return false;
+    if (!w) return true;
+    for (auto& cte : w->ctes) {
+      if (cte.query && !query(*cte.query)) return false;
+      if (cte.statement && !statement(*cte.statement)) return false;
+      if (cte.cycle && (!opt(cte.cycle->mark_value) || !opt(cte.cycle->mark_default))) return false;
+    }
     return true;
   }
   bool returning(Node<std::vector<SelectItem>>& items) {
@@ -494,6 +492,57 @@ class Walker {
   }
 
   bool walk(Node<Truncate>&) { return true; }
+
+  // --- Utility statements ----------------------------------------------------
+  bool options(Node<std::vector<UtilityOption>>& list) {
+    for (auto& o : list)
+      if (!opt(o.value)) return false;
+    return true;
+  }
+  bool walk(Node<Set>& s) { return exprs(s.values); }
+  bool walk(Node<Reset>&) { return true; }
+  bool walk(Node<Show>& s) { return opt(s.like) && opt(s.where); }
+  bool walk(Node<Transaction>& t) { return opt(t.id); }
+  bool walk(Node<Grant>&) { return true; }
+  bool walk(Node<Analyze>& a) { return options(a.options); }
+  bool walk(Node<Vacuum>& v) { return options(v.options); }
+  bool walk(Node<Reindex>& r) { return options(r.options); }
+  bool walk(Node<Cluster>& c) { return options(c.options); }
+  bool walk(Node<CommentOn>& c) { return expr(c.comment); }
+  bool walk(Node<Use>&) { return true; }
+  bool walk(Node<Describe>& d) { return !d.query || query(*d.query); }
+  bool walk(Node<Pragma>& p) { return opt(p.value); }
+  bool walk(Node<CacheTable>& c) { return exprs(c.options) && (!c.query || query(*c.query)); }
+  bool walk(Node<UncacheTable>&) { return true; }
+
+  bool walk(Node<Merge>& m) {
+    if (!with(m.with)) return false;
+    if (!relation(m.target) || !relation(m.source) || !expr(m.on)) return false;
+    for (auto& clause : m.clauses)
+      if (!opt(clause.condition) || !assignments(clause.assignments) || !exprs(clause.values))
+        return false;
+    return returning(m.returning);
+  }
+
+  bool walk(Node<Copy>& c) {
+    if (c.statement && !statement(*c.statement)) return false;
+    return opt(c.location) && options(c.options) && opt(c.where);
+  }
+
+  bool walk(Node<Call>& c) { return expr(c.procedure); }
+  bool walk(Node<Prepare>& p) { return statement(*p.statement); }
+  bool walk(Node<Execute>& e) { return exprs(e.args); }
+  bool walk(Node<Deallocate>&) { return true; }
+  bool walk(Node<DeclareCursor>& d) { return query(*d.query); }
+  bool walk(Node<FetchCursor>& f) { return opt(f.count); }
+  bool walk(Node<CloseCursor>&) { return true; }
+  bool walk(Node<Listen>&) { return true; }
+  bool walk(Node<Notify>& n) { return opt(n.payload); }
+  bool walk(Node<Unlisten>&) { return true; }
+  bool walk(Node<Discard>&) { return true; }
+  bool walk(Node<Lock>&) { return true; }
+  bool walk(Node<Checkpoint>&) { return true; }
+  bool walk(Node<RefreshMaterializedView>&) { return true; }
 };
 
 VisitControl control(bool finished) {

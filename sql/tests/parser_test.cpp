@@ -114,8 +114,8 @@ TEST(ParseStatements, EmptyAndSeparators) {
 
 TEST(ParseStatements, RefusesOtherStatements) {
   for (std::string_view text :
-       {"GRANT SELECT ON t TO u", "ALTER TABLE t FROB c", "COMMIT", "DROP GADGET g",
-        "SELECT 1 SELECT 2", "SELECT WHERE", "SELECT (1"}) {
+       {"SECURITY LABEL ON TABLE t IS 'x'", "ALTER TABLE t FROB c", "IMPORT FOREIGN SCHEMA s",
+        "DROP GADGET g", "SELECT 1 SELECT 2", "SELECT WHERE", "SELECT (1"}) {
     auto parsed = parse_statements(text, generic());
     EXPECT_FALSE(parsed) << text;
   }
@@ -470,7 +470,7 @@ TEST(ParseStatements, DialectStatementForms) {
   // Outside their dialects these forms stay errors, as do other statements.
   for (std::string_view text :
        {"INSERT OR REPLACE INTO t VALUES (1)", "FROM t", "REPLACE INTO t VALUES (1)",
-        "MERGE INTO t USING s ON t.a = s.a WHEN MATCHED THEN DELETE"})
+        "PRAGMA foreign_keys = on", "USE db", "CACHE TABLE t", "DESCRIBE t"})
     EXPECT_FALSE(parse_statements(text, *dialect_by_name("postgres"))) << text;
 }
 

@@ -111,6 +111,12 @@ struct Dialect {
   bool window_frame_exclusion;   // ROWS ... EXCLUDE CURRENT ROW / GROUP / TIES / NO OTHERS
   bool right_nested_joins;       // a JOIN b JOIN c ON x ON y: b JOIN c ON x is one operand
   bool alias_after_sample;       // t TABLESAMPLE (...) s
+  bool postgres_commands;        // END, ABORT, COMMENT ON, cursors, LISTEN, LOCK, ... statements
+  bool copy_statement;           // COPY t FROM 'file' / TO ...
+  bool use_statement;            // USE db
+  bool describe_statement;       // DESCRIBE t, DESC t
+  bool pragma_statement;         // PRAGMA name [= value]
+  bool cache_table;              // CACHE TABLE t, UNCACHE TABLE t
 };
 
 // The dialect of an id.

@@ -9,14 +9,25 @@
 #include <vector>
 
 #include "kivsql/alter_table.h"
+#include "kivsql/catalog_command.h"
+#include "kivsql/comment_on.h"
+#include "kivsql/copy.h"
 #include "kivsql/create_function.h"
 #include "kivsql/create_index.h"
 #include "kivsql/create_schema.h"
 #include "kivsql/create_sequence.h"
 #include "kivsql/create_type.h"
+#include "kivsql/cursor.h"
 #include "kivsql/drop.h"
+#include "kivsql/grant.h"
+#include "kivsql/maintenance.h"
+#include "kivsql/merge.h"
+#include "kivsql/prepared.h"
 #include "kivsql/query.h"
+#include "kivsql/session.h"
+#include "kivsql/session_command.h"
 #include "kivsql/table_element.h"
+#include "kivsql/transaction.h"
 #include "kivsql/truncate.h"
 
 namespace kivsql {
@@ -220,7 +231,12 @@ struct Explain {
 using StatementNode =
     std::variant<Query, Insert, Update, Delete, CreateTable, CreateView, Drop, Explain, CreateIndex,
                  CreateFunction, CreateSchema, CreateDatabase, CreateSequence, CreateType,
-                 CreateDomain, Truncate, AlterTable>;
+                 CreateDomain, Truncate, AlterTable,
+                 // Utility statements, which differentiation passes over:
+                 Set, Reset, Show, Transaction, Grant, Analyze, Vacuum, CommentOn, Use, Describe,
+                 Pragma, CacheTable, UncacheTable, Merge, Copy, Call, Prepare, Execute, Deallocate,
+                 DeclareCursor, FetchCursor, CloseCursor, Listen, Notify, Unlisten, Discard, Lock,
+                 Checkpoint, RefreshMaterializedView, Reindex, Cluster>;
 
 struct Statement : VariantAccess<Statement> {
   StatementNode node;

@@ -1,0 +1,141 @@
+// Session statements: SET, RESET, SHOW, and transaction control.
+
+#include "printer_internal.h"
+
+namespace kivsql::detail {
+
+void Printer::print(const Set& s) {
+  out_ += "SET ";
+  switch (s.scope) {
+    case SetScope::None: break;
+    case SetScope::Session: out_ += "SESSION "; break;
+    case SetScope::Local: out_ += "LOCAL "; break;
+    case SetScope::Global: out_ += "GLOBAL "; break;
+  }
+  switch (s.kind) {
+    case SetKind::Variable:
+      object_name(s.name);
+      out_ += s.equals ? " = " : " TO ";
+      break;
+    case SetKind::TimeZone: out_ += "TIME ZONE "; break;
+    case SetKind::Role: out_ += "ROLE "; break;
+    case SetKind::SessionAuthorization: out_ += "SESSION AUTHORIZATION "; break;
+    case SetKind::Names: out_ += "NAMES "; break;
+    case SetKind::TransactionSnapshot: out_ += "TRANSACTION SNAPSHOT "; break;
+    case SetKind::Transaction:
+      out_ += "TRANSACTION";
+      transaction_modes(s.modes);
+      return;
+    case SetKind::SessionCharacteristics:
+      out_ += "SESSION CHARACTERISTICS AS TRANSACTION";
+      transaction_modes(s.modes);
+      return;
+    case SetKind::Constraints:
+      out_ += "CONSTRAINTS ";
+      if (s.constraints.empty())
+        out_ += "ALL";
+      else
+        list(s.constraints, [&](const ObjectName& n) { object_name(n); });
+      out_ += s.deferred ? " DEFERRED" : " IMMEDIATE";
+      return;
+  }
+  set_values(s);
+}
+
+void Printer::set_values(const Set& s) {
+  if (s.to_default)
+    out_ += "DEFAULT";
+  else
+    exprs(s.values);
+}
+
+void Printer::print(const Reset& r) {
+  out_ += "RESET ";
+  if (r.words.empty())
+    object_name(r.name);
+  else
+    out_ += r.words;
+}
+
+void Printer::print(const Show& s) {
+  out_ += "SHOW ";
+  if (!s.words.empty()) out_ += s.words;
+  if (!s.name.parts.empty()) {
+    if (!s.words.empty()) out_ += ' ';
+    object_name(s.name);
+  }
+  if (!s.from_word.empty()) {
+    out_ += ' ';
+    out_ += s.from_word;
+    out_ += ' ';
+    object_name(s.from);
+  }
+  if (s.like) {
+    out_ += " LIKE ";
+    expr(*s.like);
+  } else if (s.where) {
+    out_ += " WHERE ";
+    expr(*s.where);
+  }
+}
+
+// Each mode after a blank, separated by commas.
+void Printer::transaction_modes(const std::vector<TransactionMode>& modes) {
+  for (std::size_t i = 0; i < modes.size(); ++i) {
+    out_ += i == 0 ? " " : ", ";
+    switch (modes[i]) {
+      case TransactionMode::ReadUncommitted: out_ += "ISOLATION LEVEL READ UNCOMMITTED"; break;
+      case TransactionMode::ReadCommitted: out_ += "ISOLATION LEVEL READ COMMITTED"; break;
+      case TransactionMode::RepeatableRead: out_ += "ISOLATION LEVEL REPEATABLE READ"; break;
+      case TransactionMode::Serializable: out_ += "ISOLATION LEVEL SERIALIZABLE"; break;
+      case TransactionMode::ReadOnly: out_ += "READ ONLY"; break;
+      case TransactionMode::ReadWrite: out_ += "READ WRITE"; break;
+      case TransactionMode::Deferrable: out_ += "DEFERRABLE"; break;
+      case TransactionMode::NotDeferrable: out_ += "NOT DEFERRABLE"; break;
+    }
+  }
+}
+
+void Printer::print(const Transaction& t) {
+  switch (t.verb) {
+    case TransactionVerb::Begin: out_ += "BEGIN"; break;
+    case TransactionVerb::StartTransaction: out_ += "START TRANSACTION"; break;
+    case TransactionVerb::Commit: out_ += "COMMIT"; break;
+    case TransactionVerb::End: out_ += "END"; break;
+    case TransactionVerb::Rollback: out_ += "ROLLBACK"; break;
+    case TransactionVerb::Abort: out_ += "ABORT"; break;
+    case TransactionVerb::Savepoint: out_ += "SAVEPOINT"; break;
+    case TransactionVerb::Release: out_ += "RELEASE"; break;
+    case TransactionVerb::PrepareTransaction: out_ += "PREPARE TRANSACTION"; break;
+    case TransactionVerb::CommitPrepared: out_ += "COMMIT PREPARED"; break;
+    case TransactionVerb::RollbackPrepared: out_ += "ROLLBACK PREPARED"; break;
+  }
+  if (!t.behavior.empty()) {
+    out_ += ' ';
+    out_ += t.behavior;
+  }
+  switch (t.word) {
+    case TransactionWord::None: break;
+    case TransactionWord::Work: out_ += " WORK"; break;
+    case TransactionWord::Transaction: out_ += " TRANSACTION"; break;
+  }
+  transaction_modes(t.modes);
+  switch (t.chain) {
+    case TransactionChain::None: break;
+    case TransactionChain::Chain: out_ += " AND CHAIN"; break;
+    case TransactionChain::NoChain: out_ += " AND NO CHAIN"; break;
+  }
+  if (t.savepoint) {
+    // ROLLBACK names its savepoint after TO; SAVEPOINT and RELEASE directly.
+    if (t.verb == TransactionVerb::Rollback) out_ += " TO";
+    keyword_if(t.savepoint_keyword, " SAVEPOINT");
+    out_ += ' ';
+    ident(*t.savepoint);
+  }
+  if (t.id) {
+    out_ += ' ';
+    expr(*t.id);
+  }
+}
+
+}  // namespace kivsql::detail

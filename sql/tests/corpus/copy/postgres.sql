@@ -1,0 +1,23 @@
+COPY orders FROM '/data/orders.csv' WITH (FORMAT csv, HEADER true, DELIMITER ',');
+COPY orders (id, customer_id, total) FROM STDIN;
+COPY orders FROM STDIN WITH (FORMAT csv, HEADER, NULL '\N');
+COPY orders TO STDOUT;
+COPY orders TO '/tmp/orders.txt';
+COPY orders TO STDOUT (FORMAT binary);
+COPY (SELECT id, total FROM orders WHERE total > 100 ORDER BY id) TO '/tmp/big.csv' WITH (FORMAT csv);
+COPY (SELECT * FROM items) TO STDOUT WITH (FORMAT csv, FORCE_QUOTE *);
+COPY items FROM STDIN WITH (FORMAT csv, FORCE_NOT_NULL (name, sku), FORCE_NULL (note));
+COPY orders FROM PROGRAM 'gunzip -c /data/orders.csv.gz' WITH (FORMAT csv);
+COPY orders TO PROGRAM 'gzip > /tmp/orders.gz';
+COPY orders FROM '/data/orders.tsv' WITH (ON_ERROR ignore, LOG_VERBOSITY verbose);
+COPY orders FROM STDIN WHERE total > 0;
+COPY (INSERT INTO log (msg) VALUES ('copied') RETURNING id) TO STDOUT;
+COPY (DELETE FROM queue WHERE done RETURNING *) TO STDOUT;
+COPY orders FROM STDIN WITH CSV HEADER;
+COPY orders FROM '/data/orders.csv' CSV HEADER DELIMITER ',' QUOTE '"';
+COPY orders TO STDOUT WITH DELIMITER AS '|' NULL AS '';
+COPY orders TO STDOUT CSV FORCE QUOTE id, total;
+COPY orders FROM STDIN CSV FORCE NOT NULL status;
+COPY orders FROM STDIN BINARY;
+-- COPY stays a name where it is one.
+SELECT copy FROM copies;

@@ -1,0 +1,2 @@
+GRANT SELECT ON orders TO analyst;
+REVOKE SELECT ON orders FROM analyst;

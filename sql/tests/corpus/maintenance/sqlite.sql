@@ -1,0 +1,3 @@
+ANALYZE;
+ANALYZE main.orders;
+VACUUM;

@@ -1,0 +1,4 @@
+PRAGMA enable_progress_bar;
+PRAGMA threads = 4;
+PRAGMA table_info('orders');
+PRAGMA database_size;

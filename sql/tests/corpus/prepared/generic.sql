@@ -1,0 +1,4 @@
+CALL refresh_all();
+PREPARE q (INT) AS SELECT * FROM orders WHERE id = $1;
+EXECUTE q(1);
+DEALLOCATE PREPARE q;

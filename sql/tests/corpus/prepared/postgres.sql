@@ -1,0 +1,12 @@
+CALL refresh_all();
+CALL archive_orders(30, 'cold');
+CALL util.rebuild(p_table => 'orders', p_full => true);
+PREPARE recent_orders (integer) AS SELECT * FROM orders WHERE customer_id = $1 ORDER BY created_at DESC;
+PREPARE add_order (integer, numeric, text) AS INSERT INTO orders (customer_id, total, status) VALUES ($1, $2, $3);
+PREPARE bump AS UPDATE counters SET n = n + 1 WHERE id = 1;
+EXECUTE recent_orders(42);
+EXECUTE add_order(7, 19.99, 'new');
+EXECUTE bump;
+DEALLOCATE recent_orders;
+DEALLOCATE PREPARE add_order;
+DEALLOCATE ALL;

@@ -1,0 +1,7 @@
+USE CATALOG main;
+USE SCHEMA sales;
+USE sales;
+DESCRIBE TABLE orders;
+DESCRIBE orders;
+DESCRIBE EXTENDED sales.orders;
+DESCRIBE FORMATTED orders;

@@ -1,0 +1,3 @@
+USE memory.main;
+DESCRIBE orders;
+DESCRIBE SELECT id, total FROM orders;

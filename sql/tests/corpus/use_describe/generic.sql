@@ -1,0 +1,2 @@
+USE analytics;
+DESCRIBE orders;

@@ -1,0 +1,3 @@
+USE warehouse;
+DESCRIBE orders;
+DESCRIBE FORMATTED warehouse.orders;

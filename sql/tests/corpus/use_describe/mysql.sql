@@ -1,0 +1,3 @@
+USE shop;
+DESCRIBE orders;
+DESC shop.orders;
