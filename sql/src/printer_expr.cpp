@@ -35,11 +35,12 @@ std::string_view like_keyword(LikeKind kind) {
 }
 
 // An operand that binds less tightly than '::' when printed bare: x::INT
-// would cast only the last operand of -x, a + b, a IS NULL or x -> f(x).
-// Everything listed here either ends in a closing bracket or is a postfix
-// form itself; COLLATE and AT TIME ZONE share the postfix level of '::' and
-// read left to right, so a '::' after them applies to the whole. So does a
-// '::' after IS JSON and IS DOCUMENT, which end in keywords of their own.
+// would cast only the last operand of -x, a + b, a IS DISTINCT FROM b or
+// x -> f(x). Everything listed here either ends in a closing bracket or is a
+// postfix form itself; COLLATE and AT TIME ZONE share the postfix level of
+// '::' and read left to right, so a '::' after them applies to the whole. So
+// does a '::' after IS NULL, IS TRUE, IS JSON and IS DOCUMENT: they end in a
+// keyword that cannot take the cast, so the parser casts the whole test.
 bool needs_parens_before_double_colon(const Expr& e) {
   return !(e.is_leaf() || e.is<Nested>() || e.is<Function>() || e.is<Cast>() || e.is<Case>() ||
            e.is<Subquery>() || e.is<Array>() || e.is<Subscript>() || e.is<FieldAccess>() ||
@@ -47,7 +48,7 @@ bool needs_parens_before_double_colon(const Expr& e) {
            e.is<Position>() || e.is<Interval>() || e.is<Grouping>() || e.is<JsonAccess>() ||
            e.is<MapLiteral>() || e.is<Collate>() || e.is<AtTimeZone>() || e.is<JsonConstructor>() ||
            e.is<JsonPathQuery>() || e.is<XmlFunction>() || e.is<IsJson>() || e.is<IsDocument>() ||
-           e.is<Overlay>() || e.is<QualifiedWildcard>());
+           e.is<IsCheck>() || e.is<Overlay>() || e.is<QualifiedWildcard>());
 }
 
 }  // namespace
