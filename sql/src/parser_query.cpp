@@ -168,25 +168,34 @@ Cte Parser::parse_cte() {
   return cte;
 }
 
-// A query, or where the dialect has them an INSERT, UPDATE or DELETE whose
-// RETURNING rows the CTE names.
+// A query, or where the dialect has them an INSERT, UPDATE, DELETE or MERGE
+// whose RETURNING rows the CTE names; that statement may have a WITH of its
+// own, which then leads the body.
 void Parser::parse_cte_body(Cte& cte) {
-  if (dialect_.data_modifying_ctes) {
-    DepthGuard guard(*this);
-    if (accept(Keyword::Insert)) {
-      cte.statement = Statement{parse_insert(InsertVerb::Insert)};
-      return;
-    }
-    if (accept(Keyword::Update)) {
-      cte.statement = Statement{parse_update()};
-      return;
-    }
-    if (accept(Keyword::Delete)) {
-      cte.statement = Statement{parse_delete()};
-      return;
-    }
+  if (!dialect_.data_modifying_ctes) {
+    cte.query = parse_query();
+    return;
   }
-  cte.query = parse_query();
+  std::optional<With> with;
+  if (at(Keyword::With)) {
+    DepthGuard guard(*this);  // the level parse_query counts for a query's WITH
+    with = parse_with();
+  }
+  auto statement = [&](auto node) {
+    node.with = std::move(with);
+    cte.statement = Statement{std::move(node)};
+  };
+  {
+    DepthGuard guard(*this);
+    if (accept(Keyword::Insert)) return statement(parse_insert(InsertVerb::Insert));
+    if (accept(Keyword::Update)) return statement(parse_update());
+    if (accept(Keyword::Delete)) return statement(parse_delete());
+    if (accept(Keyword::Merge)) return statement(parse_merge());
+  }
+  if (with && at(Keyword::With)) fail_expected("a query after WITH");
+  Query query = parse_query();
+  if (with) query.with = std::move(with);
+  cte.query = std::move(query);
 }
 
 // SEARCH {BREADTH|DEPTH} FIRST BY a, b SET column

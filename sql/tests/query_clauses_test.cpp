@@ -58,6 +58,21 @@ TEST(QueryClauses, PrintCanonically) {
        "(update t set a = 2 returning *) select * from i, u",
        "WITH i AS (INSERT INTO t (a) VALUES (1) RETURNING id), u AS MATERIALIZED "
        "(UPDATE t SET a = 2 RETURNING *) SELECT * FROM i, u"},
+      {"postgres",
+       "with m as (merge into t using s on t.id = s.id when matched then delete returning *) "
+       "select * from m",
+       "WITH m AS (MERGE INTO t USING s ON t.id = s.id WHEN MATCHED THEN DELETE RETURNING *) "
+       "SELECT * FROM m"},
+      {"postgres",
+       "with x as (with s as (select 1 as f) delete from g using s where g.f = s.f returning g.f) "
+       "select * from x",
+       "WITH x AS (WITH s AS (SELECT 1 AS f) DELETE FROM g USING s WHERE g.f = s.f RETURNING g.f) "
+       "SELECT * FROM x"},
+      {"postgres", "with x as (with s as (select 1) select * from s) select * from x",
+       "WITH x AS (WITH s AS (SELECT 1) SELECT * FROM s) SELECT * FROM x"},
+      {"duckdb",
+       "with x as (with s as (select 1) insert into t select * from s returning *) table x",
+       "WITH x AS (WITH s AS (SELECT 1) INSERT INTO t SELECT * FROM s RETURNING *) TABLE x"},
       // SEARCH and CYCLE.
       {"postgres",
        "with recursive r(n) as (select 1) search breadth first by n, m set o select * from r",
@@ -199,10 +214,15 @@ TEST(QueryClauses, RefuseMalformedOrForeignForms) {
       // A parenthesised table with an alias of its own takes no second alias.
       {"generic", "SELECT * FROM (tbl AS tbl) AS t"},
       {"postgres", "SELECT * FROM (tbl AS tbl) AS t"},
-      // Only INSERT, UPDATE and DELETE join queries as CTE bodies, and only
-      // where the dialect has them.
+      // Only INSERT, UPDATE, DELETE and MERGE join queries as CTE bodies, and
+      // only where the dialect has them.
       {"postgres", "WITH d AS (DROP TABLE t) SELECT 1"},
+      {"postgres", "WITH d AS (WITH s AS (SELECT 1) DROP TABLE t) SELECT 1"},
+      {"postgres", "WITH d AS (WITH s AS (SELECT 1)) SELECT 1"},
+      {"postgres", "WITH d AS (MERGE INTO t USING s ON TRUE) SELECT 1"},
       {"mysql", "WITH d AS (DELETE FROM y) SELECT * FROM d"},
+      {"mysql", "WITH d AS (MERGE INTO t USING s ON TRUE WHEN MATCHED THEN DELETE) SELECT 1"},
+      {"mysql", "WITH d AS (WITH s AS (SELECT 1) DELETE FROM y) SELECT * FROM d"},
       {"postgres", "WITH RECURSIVE r AS (SELECT 1) SEARCH DEPTH BY n SET o SELECT 1"},
       {"postgres", "WITH RECURSIVE r AS (SELECT 1) SEARCH DEPTH FIRST BY n SELECT 1"},
       {"postgres", "WITH RECURSIVE r AS (SELECT 1) CYCLE n SET c SELECT 1"},
@@ -290,6 +310,29 @@ TEST(QueryClauses, DataModifyingCteHoldsItsStatement) {
   EXPECT_FALSE(ctes[1].statement);
 }
 
+// A body led by a WITH of its own keeps that WITH on its statement, or on its
+// query, which is then the CTE's query as if read without it.
+TEST(QueryClauses, CteBodyWithItsOwnWith) {
+  const Statement s = parse_one(
+      "WITH m AS (MERGE INTO t USING s ON TRUE WHEN MATCHED THEN DELETE RETURNING *), "
+      "x AS (WITH s AS (SELECT 1) DELETE FROM g RETURNING f), "
+      "q AS (WITH s AS (SELECT 1) SELECT * FROM s) SELECT 1",
+      dialect("postgres"));
+  const auto& ctes = query_of(s).with->ctes;
+  ASSERT_EQ(ctes.size(), 3u);
+  ASSERT_TRUE(ctes[0].statement);
+  EXPECT_TRUE(ctes[0].statement->is<Merge>());
+  ASSERT_TRUE(ctes[1].statement);
+  const auto* del = ctes[1].statement->as<Delete>();
+  ASSERT_NE(del, nullptr);
+  ASSERT_TRUE(del->with);
+  EXPECT_EQ(del->with->ctes.at(0).alias.name.value, "s");
+  ASSERT_TRUE(ctes[2].query);
+  EXPECT_FALSE(ctes[2].statement);
+  EXPECT_EQ(*ctes[2].query,
+            query_of(parse_one("WITH s AS (SELECT 1) SELECT * FROM s", dialect("postgres"))));
+}
+
 TEST(QueryClauses, NestedGroupingSetsAreGroupingNodes) {
   const Statement s =
       parse_one("SELECT 1 FROM t GROUP BY GROUPING SETS ((a), ROLLUP (b, c), ()), ()",
@@ -332,6 +375,11 @@ TEST(QueryClauses, WalkReachesTheirExpressions) {
   const RefuseCase cases[] = {
       {"postgres", "WITH d AS (DELETE FROM t WHERE grad(x) > 0 RETURNING *) SELECT * FROM d"},
       {"postgres", "WITH i AS (INSERT INTO t SELECT grad(x) RETURNING *) SELECT * FROM i"},
+      {"postgres",
+       "WITH m AS (MERGE INTO t USING s ON t.a = grad(x) WHEN MATCHED THEN DELETE RETURNING *) "
+       "SELECT * FROM m"},
+      {"postgres",
+       "WITH d AS (WITH s AS (SELECT grad(x)) DELETE FROM t RETURNING *) SELECT * FROM d"},
       {"postgres",
        "WITH RECURSIVE r AS (SELECT 1) CYCLE n SET c TO grad(x) DEFAULT 0 USING p TABLE r"},
       {"postgres",
