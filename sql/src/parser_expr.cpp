@@ -8,6 +8,13 @@ namespace kivsql::detail {
 
 namespace {
 
+// x IS [NOT] [NFC | ...] NORMALIZED: PostgreSQL's test of a string's Unicode
+// normal form, which DuckDB reads too.
+bool has_normalized_test(const Dialect& dialect) {
+  return dialect.id == DialectId::PostgreSql || dialect.id == DialectId::DuckDb ||
+         dialect.id == DialectId::Generic;
+}
+
 std::optional<BinaryOperator> comparison_operator(TokenKind kind) {
   switch (kind) {
     case TokenKind::Eq: return BinaryOperator::Eq;
@@ -285,9 +292,29 @@ Expr Parser::parse_is(Expr left) {
     check.test = IsTest::False;
   else if (accept(Keyword::Unknown))
     check.test = IsTest::Unknown;
+  else if (has_normalized_test(dialect_) && parse_normalized_test(check))
+    check.test = IsTest::Normalized;
   else
     fail_expected("NULL, TRUE, FALSE, UNKNOWN or DISTINCT FROM after IS");
   return check;
+}
+
+// [NFC | NFD | NFKC | NFKD] NORMALIZED, after IS [NOT]; false when neither is next.
+bool Parser::parse_normalized_test(IsCheck& check) {
+  static constexpr std::pair<std::string_view, NormalForm> kForms[] = {
+      {"NFC", NormalForm::Nfc},
+      {"NFD", NormalForm::Nfd},
+      {"NFKC", NormalForm::Nfkc},
+      {"NFKD", NormalForm::Nfkd},
+  };
+  for (const auto& [name, form] : kForms) {
+    if (accept_word(name)) {
+      check.form = form;
+      if (!accept_word("NORMALIZED")) fail_expected("NORMALIZED after the normal form");
+      return true;
+    }
+  }
+  return accept_word("NORMALIZED");
 }
 
 Expr Parser::parse_negatable(Expr left, bool negated) {

@@ -111,6 +111,7 @@ class Parser {
   int next_precedence() const;
   Expr parse_infix(Expr left, int precedence);
   Expr parse_is(Expr left);
+  bool parse_normalized_test(IsCheck& check);
   Expr parse_negatable(Expr left, bool negated);
   Expr parse_in(Expr left, bool negated);
   Expr parse_subscript(Expr left);

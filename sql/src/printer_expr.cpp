@@ -34,6 +34,17 @@ std::string_view like_keyword(LikeKind kind) {
   return "";
 }
 
+std::string_view normal_form_prefix(NormalForm form) {
+  switch (form) {
+    case NormalForm::Default: return "";
+    case NormalForm::Nfc: return "NFC ";
+    case NormalForm::Nfd: return "NFD ";
+    case NormalForm::Nfkc: return "NFKC ";
+    case NormalForm::Nfkd: return "NFKD ";
+  }
+  return "";
+}
+
 // An operand that binds less tightly than '::' when printed bare: x::INT
 // would cast only the last operand of -x, a + b, a IS DISTINCT FROM b or
 // x -> f(x). Everything listed here either ends in a closing bracket or is a
@@ -229,6 +240,10 @@ void Printer::print(const IsCheck& c) {
     case IsTest::True: out_ += "TRUE"; break;
     case IsTest::False: out_ += "FALSE"; break;
     case IsTest::Unknown: out_ += "UNKNOWN"; break;
+    case IsTest::Normalized:
+      out_ += normal_form_prefix(c.form);
+      out_ += "NORMALIZED";
+      break;
   }
 }
 
