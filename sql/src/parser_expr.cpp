@@ -362,7 +362,13 @@ Expr Parser::parse_in(Expr left, bool negated) {
     expect(TokenKind::RParen);
     return in;
   }
-  InList in{std::move(left), parse_expr_list(), negated};
+  std::vector<Expr> list = parse_expr_list();
+  if (list.size() == 1 && list.front().is<Subquery>() && at_set_operator()) {
+    Query query = parse_query_after(std::move(*list.front().as<Subquery>()->query));
+    expect(TokenKind::RParen);
+    return InSubquery{std::move(left), std::move(query), negated};
+  }
+  InList in{std::move(left), std::move(list), negated};
   expect(TokenKind::RParen);
   return in;
 }
@@ -456,6 +462,11 @@ Expr Parser::parse_parenthesized_prefix() {
     return sub;
   }
   std::vector<Expr> items = parse_expr_list();
+  if (items.size() == 1 && items.front().is<Subquery>() && at_set_operator()) {
+    Subquery sub{parse_query_after(std::move(*items.front().as<Subquery>()->query))};
+    expect(TokenKind::RParen);
+    return sub;
+  }
   expect(TokenKind::RParen);
   if (dialect_.lambda_functions && at(TokenKind::Arrow)) {
     std::vector<Ident> params;

@@ -162,10 +162,14 @@ class Parser {
 
   // --- Queries ---------------------------------------------------------------
   Query parse_query();
+  Query parse_query_after(Query first);
+  bool at_set_operator() const;
+  void parse_query_tail(Query& query);
   Query parse_query_body_only(SetExpr body);
   With parse_with();
   Cte parse_cte();
   SetExpr parse_set_expr(int precedence);
+  SetExpr parse_set_operations(SetExpr left, int precedence);
   SetExpr parse_set_primary();
   Select parse_select();
   void parse_from_list(std::vector<TableWithJoins>& from);

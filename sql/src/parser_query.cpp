@@ -30,6 +30,28 @@ Query Parser::parse_query() {
   Query query;
   if (at(Keyword::With)) query.with = parse_with();
   query.body = parse_set_expr(0);
+  parse_query_tail(query);
+  return query;
+}
+
+// ((SELECT 1) UNION (SELECT 2) OFFSET 2) in an expression: the parentheses
+// opened an expression, whose first item, a subquery, turns out to be the
+// first operand of a set operation; the rest of the query follows.
+Query Parser::parse_query_after(Query first) {
+  DepthGuard guard(*this);
+  Query query;
+  query.body = parse_set_operations(SetExpr{Box<Query>(std::move(first))}, 0);
+  parse_query_tail(query);
+  return query;
+}
+
+bool Parser::at_set_operator() const {
+  return at(Keyword::Union) || at(Keyword::Except) || at(Keyword::Intersect) ||
+         (dialect_.minus_operator && at(Keyword::Minus));
+}
+
+// ORDER BY, LIMIT, OFFSET, FETCH, locking and settings after a query's body.
+void Parser::parse_query_tail(Query& query) {
   if (accept_sequence({Keyword::Order, Keyword::By})) query.order_by = parse_order_by_list();
   // The locking clauses may come before LIMIT as well as after it.
   while (at_lock_clause()) query.locks.push_back(parse_lock_clause());
@@ -50,7 +72,6 @@ Query Parser::parse_query() {
       query.settings.push_back(std::move(setting));
     } while (accept(TokenKind::Comma));
   }
-  return query;
 }
 
 void Parser::parse_limit_offset(Query& query) {
@@ -232,7 +253,11 @@ CteCycle Parser::parse_cte_cycle() {
 }
 
 SetExpr Parser::parse_set_expr(int precedence) {
-  SetExpr left = parse_set_primary();
+  return parse_set_operations(parse_set_primary(), precedence);
+}
+
+// The set operations that follow `left`, binding tighter than `precedence`.
+SetExpr Parser::parse_set_operations(SetExpr left, int precedence) {
   while (true) {
     SetOperator op;
     int op_precedence;

@@ -188,6 +188,16 @@ TEST(QueryClauses, PrintCanonically) {
        "SELECT * FROM t ORDER BY x USING OPERATOR(pg_catalog.<)"},
       {"postgres", "select array_agg(x order by x using >) from t",
        "SELECT array_agg(x ORDER BY x USING >) FROM t"},
+      // A parenthesised query leading a set operation inside an expression.
+      {"postgres", "select * from x where y in ((select 1) union (select 2) offset 2)",
+       "SELECT * FROM x WHERE y IN ((SELECT 1) UNION (SELECT 2) OFFSET 2)"},
+      {"postgres", "select ((select 2) union select 3)", "SELECT ((SELECT 2) UNION SELECT 3)"},
+      {"postgres", "select * from x where y not in ((select 1) except (select 2))",
+       "SELECT * FROM x WHERE y NOT IN ((SELECT 1) EXCEPT (SELECT 2))"},
+      {"generic", "select ((select a from t) intersect all select b from u order by 1 limit 1)",
+       "SELECT ((SELECT a FROM t) INTERSECT ALL SELECT b FROM u ORDER BY 1 LIMIT 1)"},
+      {"postgres", "select y in ((select 1), 2), ((select 1)) + 1",
+       "SELECT y IN ((SELECT 1), 2), ((SELECT 1)) + 1"},
   };
   for (const PrintCase& c : cases) {
     const Dialect& d = dialect(c.dialect);
@@ -333,6 +343,26 @@ TEST(QueryClauses, CteBodyWithItsOwnWith) {
             query_of(parse_one("WITH s AS (SELECT 1) SELECT * FROM s", dialect("postgres"))));
 }
 
+// The leading subquery becomes the left operand of the set operation, and
+// the query holds the clauses after it.
+TEST(QueryClauses, ParenthesisedQueryLeadsASetOperationInAnExpression) {
+  const Statement s = parse_one(
+      "SELECT ((SELECT 2) UNION SELECT 3) WHERE y IN ((SELECT 1) UNION (SELECT 2) OFFSET 2)",
+      dialect("postgres"));
+  const Select& select = select_of(s);
+  const auto* scalar = select.projection.at(0).expr.as<Subquery>();
+  ASSERT_NE(scalar, nullptr);
+  const auto* operation = scalar->query->body->as<SetOperation>();
+  ASSERT_NE(operation, nullptr);
+  EXPECT_EQ(operation->op, SetOperator::Union);
+  EXPECT_TRUE(operation->left->is<Box<Query>>());
+  EXPECT_TRUE(operation->right->is<Select>());
+  const auto* in = select.selection->as<InSubquery>();
+  ASSERT_NE(in, nullptr);
+  EXPECT_TRUE(in->subquery->offset);
+  EXPECT_TRUE(in->subquery->body->is<SetOperation>());
+}
+
 TEST(QueryClauses, NestedGroupingSetsAreGroupingNodes) {
   const Statement s =
       parse_one("SELECT 1 FROM t GROUP BY GROUPING SETS ((a), ROLLUP (b, c), ()), ()",
@@ -388,6 +418,7 @@ TEST(QueryClauses, WalkReachesTheirExpressions) {
       {"postgres", "SELECT * FROM t TABLESAMPLE SYSTEM (1) REPEATABLE (grad(x))"},
       {"hive", "SELECT * FROM t TABLESAMPLE (BUCKET 1 OUT OF 4 ON grad(x))"},
       {"postgres", "SELECT * FROM t GROUP BY GROUPING SETS (ROLLUP (grad(x)))"},
+      {"postgres", "SELECT 1 WHERE y IN ((SELECT 1) UNION (SELECT grad(x)))"},
   };
   for (const RefuseCase& c : cases) {
     const Statement s = parse_one(c.sql, dialect(c.dialect));
