@@ -165,6 +165,25 @@ TEST(UnicodeStrings, ParseIntoTheirTextAndPrintWithTheDefaultEscape) {
   EXPECT_EQ(typed.as<TypedString>()->value.text, "a");
 }
 
+// U&"name" UESCAPE 'c': a name whose escapes the clause's character starts;
+// it prints as the plain quoted name it stands for, in any place a name goes.
+TEST(UnicodeStrings, NamesTakeAnEscapeClause) {
+  struct Case {
+    std::string_view sql, printed;
+  };
+  for (const Case& c :
+       {Case{"SELECT U&\"d!0061t!+000061\" UESCAPE '!' FROM t", "SELECT \"data\" FROM t"},
+        Case{"SELECT t.U&\"a!0062\" UESCAPE '!' FROM s.U&\"t*0061\" UESCAPE '*' AS t",
+             "SELECT t.\"ab\" FROM s.\"ta\" AS t"},
+        Case{"SELECT 1 AS U&\"x!0079\" uescape '!'", "SELECT 1 AS \"xy\""}}) {
+    const Statement s = testing::parse_one(c.sql, pg());
+    EXPECT_EQ(to_sql(s), c.printed) << c.sql;
+    EXPECT_EQ(testing::parse_one(c.printed, pg()), s) << c.sql;
+  }
+  // The clause belongs to a U& name only.
+  EXPECT_FALSE(parse_statements("SELECT \"a\" UESCAPE '!' FROM t", pg()));
+}
+
 // Parenthesised tables and the reserved word TABLE, as PostgreSQL reads them.
 TEST(TableReferences, RefusedForms) {
   for (const Dialect* dialect : {&testing::generic(), &pg()}) {
