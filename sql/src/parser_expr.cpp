@@ -549,6 +549,7 @@ Value Parser::parse_string_value(const Token& t) const {
   v.quote = t.string_quote;
   v.prefix = t.string_prefix;
   v.backslash_escapes = t.backslash_escapes;
+  v.octal_escapes = t.octal_escapes;
   if (t.string_quote == StringQuote::Dollar) {
     // $tag$text$tag$: the tag sits between the first two dollars.
     const std::size_t end = t.source.find('$', 1);

@@ -130,7 +130,8 @@ void Printer::string_literal(const Value& v) {
     }
   } else {
     for (std::size_t i = 0; i < v.text.size(); ++i) {
-      const char next = i + 1 < v.text.size() ? v.text[i + 1] : '\0';
+      // Where \NNN is no octal escape, a NUL before a digit prints as \0.
+      const char next = v.octal_escapes && i + 1 < v.text.size() ? v.text[i + 1] : '\0';
       string_char(v.text[i], quote, v.backslash_escapes, triple, next);
     }
   }

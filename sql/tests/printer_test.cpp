@@ -327,11 +327,12 @@ TEST(PrintParsed, EveryNumericSpellingHasItsOwnKind) {
 // as the same value.
 TEST(PrintParsed, EveryStringFormReadsBackAsTheSameValue) {
   const std::string_view forms[] = {
-      R"('a''b\c')",   R"('a\'b\\c')",   R"('a\0' || '\04')", R"(N'a''b\c')", R"(E'a''b\\c\'d\0')",
-      R"(e'\x41\n')",  R"(X'0F''a')",    R"(x'0F''a\')",      R"(B'01''1')",  R"(b'\'1')",
-      R"(R'a\'b''c')", R"(r"a\"b")",     R"(RB'a\'b')",       R"(BR"a\"b")",  R"("a""b\c")",
-      R"("a\"b")",     R"('''a'b\c''')", R"("""a"b\c""")",    R"($$a'b\c$$)", R"($t$a'b$t$)",
-      R"(q'[a'b]')",   R"(Q'{a]'b}')",   R"('a\0004')",
+      R"('a''b\c')",        R"('a\'b\\c')",   R"('a\0' || '\04')", R"(N'a''b\c')",
+      R"(E'a''b\\c\'d\0')", R"(e'\x41\n')",   R"(X'0F''a')",       R"(x'0F''a\')",
+      R"(B'01''1')",        R"(b'\'1')",      R"(R'a\'b''c')",     R"(r"a\"b")",
+      R"(RB'a\'b')",        R"(BR"a\"b")",    R"("a""b\c")",       R"("a\"b")",
+      R"('''a'b\c''')",     R"("""a"b\c""")", R"($$a'b\c$$)",      R"($t$a'b$t$)",
+      R"(q'[a'b]')",        R"(Q'{a]'b}')",   R"('a\0004')",       R"('\0123' || '\08')",
   };
   for (const Dialect* dialect : all_dialects()) {
     for (std::string_view form : forms) {
@@ -357,6 +358,8 @@ TEST(PrintParsed, EveryStringFormReadsBackAsTheSameValue) {
   }
   const Expr nul = parse_expr_ok(R"('\0' || '\0' || '4')", *dialect_by_name("databricks"));
   EXPECT_EQ(to_sql(nul), R"('\0' || '\0' || '4')");
+  // MySQL's \0 is NUL before a digit too; it needs no three-digit form.
+  EXPECT_EQ(to_sql(parse_expr_ok(R"('a\04')", *dialect_by_name("mysql"))), R"('a\04')");
 }
 
 TEST(PrintParsed, FieldOfANumberKeepsItsBlank) {
