@@ -95,6 +95,8 @@ Ident Parser::parse_ident() {
   const Token& t = peek();
   if (t.kind != TokenKind::Word) fail_expected("an identifier");
   advance();
+  // U&"d!0061ta" UESCAPE '!': the tokenizer read the name's escapes with it.
+  skip_unicode_escape_clause(t);
   return ident_from(t);
 }
 

@@ -8,6 +8,13 @@ namespace kivsql::detail {
 
 namespace {
 
+// x IS [NOT] [NFC | ...] NORMALIZED: PostgreSQL's test of a string's Unicode
+// normal form, which DuckDB reads too.
+bool has_normalized_test(const Dialect& dialect) {
+  return dialect.id == DialectId::PostgreSql || dialect.id == DialectId::DuckDb ||
+         dialect.id == DialectId::Generic;
+}
+
 std::optional<BinaryOperator> comparison_operator(TokenKind kind) {
   switch (kind) {
     case TokenKind::Eq: return BinaryOperator::Eq;
@@ -285,9 +292,29 @@ Expr Parser::parse_is(Expr left) {
     check.test = IsTest::False;
   else if (accept(Keyword::Unknown))
     check.test = IsTest::Unknown;
+  else if (has_normalized_test(dialect_) && parse_normalized_test(check))
+    check.test = IsTest::Normalized;
   else
     fail_expected("NULL, TRUE, FALSE, UNKNOWN or DISTINCT FROM after IS");
   return check;
+}
+
+// [NFC | NFD | NFKC | NFKD] NORMALIZED, after IS [NOT]; false when neither is next.
+bool Parser::parse_normalized_test(IsCheck& check) {
+  static constexpr std::pair<std::string_view, NormalForm> kForms[] = {
+      {"NFC", NormalForm::Nfc},
+      {"NFD", NormalForm::Nfd},
+      {"NFKC", NormalForm::Nfkc},
+      {"NFKD", NormalForm::Nfkd},
+  };
+  for (const auto& [name, form] : kForms) {
+    if (accept_word(name)) {
+      check.form = form;
+      if (!accept_word("NORMALIZED")) fail_expected("NORMALIZED after the normal form");
+      return true;
+    }
+  }
+  return accept_word("NORMALIZED");
 }
 
 Expr Parser::parse_negatable(Expr left, bool negated) {
@@ -335,7 +362,13 @@ Expr Parser::parse_in(Expr left, bool negated) {
     expect(TokenKind::RParen);
     return in;
   }
-  InList in{std::move(left), parse_expr_list(), negated};
+  std::vector<Expr> list = parse_expr_list();
+  if (list.size() == 1 && list.front().is<Subquery>() && at_set_operator()) {
+    Query query = parse_query_after(std::move(*list.front().as<Subquery>()->query));
+    expect(TokenKind::RParen);
+    return InSubquery{std::move(left), std::move(query), negated};
+  }
+  InList in{std::move(left), std::move(list), negated};
   expect(TokenKind::RParen);
   return in;
 }
@@ -429,6 +462,11 @@ Expr Parser::parse_parenthesized_prefix() {
     return sub;
   }
   std::vector<Expr> items = parse_expr_list();
+  if (items.size() == 1 && items.front().is<Subquery>() && at_set_operator()) {
+    Subquery sub{parse_query_after(std::move(*items.front().as<Subquery>()->query))};
+    expect(TokenKind::RParen);
+    return sub;
+  }
   expect(TokenKind::RParen);
   if (dialect_.lambda_functions && at(TokenKind::Arrow)) {
     std::vector<Ident> params;
@@ -511,6 +549,7 @@ Value Parser::parse_string_value(const Token& t) const {
   v.quote = t.string_quote;
   v.prefix = t.string_prefix;
   v.backslash_escapes = t.backslash_escapes;
+  v.octal_escapes = t.octal_escapes;
   if (t.string_quote == StringQuote::Dollar) {
     // $tag$text$tag$: the tag sits between the first two dollars.
     const std::size_t end = t.source.find('$', 1);

@@ -111,6 +111,7 @@ class Parser {
   int next_precedence() const;
   Expr parse_infix(Expr left, int precedence);
   Expr parse_is(Expr left);
+  bool parse_normalized_test(IsCheck& check);
   Expr parse_negatable(Expr left, bool negated);
   Expr parse_in(Expr left, bool negated);
   Expr parse_subscript(Expr left);
@@ -161,10 +162,14 @@ class Parser {
 
   // --- Queries ---------------------------------------------------------------
   Query parse_query();
+  Query parse_query_after(Query first);
+  bool at_set_operator() const;
+  void parse_query_tail(Query& query);
   Query parse_query_body_only(SetExpr body);
   With parse_with();
   Cte parse_cte();
   SetExpr parse_set_expr(int precedence);
+  SetExpr parse_set_operations(SetExpr left, int precedence);
   SetExpr parse_set_primary();
   Select parse_select();
   void parse_from_list(std::vector<TableWithJoins>& from);

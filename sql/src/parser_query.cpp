@@ -30,6 +30,28 @@ Query Parser::parse_query() {
   Query query;
   if (at(Keyword::With)) query.with = parse_with();
   query.body = parse_set_expr(0);
+  parse_query_tail(query);
+  return query;
+}
+
+// ((SELECT 1) UNION (SELECT 2) OFFSET 2) in an expression: the parentheses
+// opened an expression, whose first item, a subquery, turns out to be the
+// first operand of a set operation; the rest of the query follows.
+Query Parser::parse_query_after(Query first) {
+  DepthGuard guard(*this);
+  Query query;
+  query.body = parse_set_operations(SetExpr{Box<Query>(std::move(first))}, 0);
+  parse_query_tail(query);
+  return query;
+}
+
+bool Parser::at_set_operator() const {
+  return at(Keyword::Union) || at(Keyword::Except) || at(Keyword::Intersect) ||
+         (dialect_.minus_operator && at(Keyword::Minus));
+}
+
+// ORDER BY, LIMIT, OFFSET, FETCH, locking and settings after a query's body.
+void Parser::parse_query_tail(Query& query) {
   if (accept_sequence({Keyword::Order, Keyword::By})) query.order_by = parse_order_by_list();
   // The locking clauses may come before LIMIT as well as after it.
   while (at_lock_clause()) query.locks.push_back(parse_lock_clause());
@@ -50,7 +72,6 @@ Query Parser::parse_query() {
       query.settings.push_back(std::move(setting));
     } while (accept(TokenKind::Comma));
   }
-  return query;
 }
 
 void Parser::parse_limit_offset(Query& query) {
@@ -168,25 +189,34 @@ Cte Parser::parse_cte() {
   return cte;
 }
 
-// A query, or where the dialect has them an INSERT, UPDATE or DELETE whose
-// RETURNING rows the CTE names.
+// A query, or where the dialect has them an INSERT, UPDATE, DELETE or MERGE
+// whose RETURNING rows the CTE names; that statement may have a WITH of its
+// own, which then leads the body.
 void Parser::parse_cte_body(Cte& cte) {
-  if (dialect_.data_modifying_ctes) {
-    DepthGuard guard(*this);
-    if (accept(Keyword::Insert)) {
-      cte.statement = Statement{parse_insert(InsertVerb::Insert)};
-      return;
-    }
-    if (accept(Keyword::Update)) {
-      cte.statement = Statement{parse_update()};
-      return;
-    }
-    if (accept(Keyword::Delete)) {
-      cte.statement = Statement{parse_delete()};
-      return;
-    }
+  if (!dialect_.data_modifying_ctes) {
+    cte.query = parse_query();
+    return;
   }
-  cte.query = parse_query();
+  std::optional<With> with;
+  if (at(Keyword::With)) {
+    DepthGuard guard(*this);  // the level parse_query counts for a query's WITH
+    with = parse_with();
+  }
+  auto statement = [&](auto node) {
+    node.with = std::move(with);
+    cte.statement = Statement{std::move(node)};
+  };
+  {
+    DepthGuard guard(*this);
+    if (accept(Keyword::Insert)) return statement(parse_insert(InsertVerb::Insert));
+    if (accept(Keyword::Update)) return statement(parse_update());
+    if (accept(Keyword::Delete)) return statement(parse_delete());
+    if (accept(Keyword::Merge)) return statement(parse_merge());
+  }
+  if (with && at(Keyword::With)) fail_expected("a query after WITH");
+  Query query = parse_query();
+  if (with) query.with = std::move(with);
+  cte.query = std::move(query);
 }
 
 // SEARCH {BREADTH|DEPTH} FIRST BY a, b SET column
@@ -223,7 +253,11 @@ CteCycle Parser::parse_cte_cycle() {
 }
 
 SetExpr Parser::parse_set_expr(int precedence) {
-  SetExpr left = parse_set_primary();
+  return parse_set_operations(parse_set_primary(), precedence);
+}
+
+// The set operations that follow `left`, binding tighter than `precedence`.
+SetExpr Parser::parse_set_operations(SetExpr left, int precedence) {
   while (true) {
     SetOperator op;
     int op_precedence;

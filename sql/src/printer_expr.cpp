@@ -34,12 +34,24 @@ std::string_view like_keyword(LikeKind kind) {
   return "";
 }
 
+std::string_view normal_form_prefix(NormalForm form) {
+  switch (form) {
+    case NormalForm::Default: return "";
+    case NormalForm::Nfc: return "NFC ";
+    case NormalForm::Nfd: return "NFD ";
+    case NormalForm::Nfkc: return "NFKC ";
+    case NormalForm::Nfkd: return "NFKD ";
+  }
+  return "";
+}
+
 // An operand that binds less tightly than '::' when printed bare: x::INT
-// would cast only the last operand of -x, a + b, a IS NULL or x -> f(x).
-// Everything listed here either ends in a closing bracket or is a postfix
-// form itself; COLLATE and AT TIME ZONE share the postfix level of '::' and
-// read left to right, so a '::' after them applies to the whole. So does a
-// '::' after IS JSON and IS DOCUMENT, which end in keywords of their own.
+// would cast only the last operand of -x, a + b, a IS DISTINCT FROM b or
+// x -> f(x). Everything listed here either ends in a closing bracket or is a
+// postfix form itself; COLLATE and AT TIME ZONE share the postfix level of
+// '::' and read left to right, so a '::' after them applies to the whole. So
+// does a '::' after IS NULL, IS TRUE, IS JSON and IS DOCUMENT: they end in a
+// keyword that cannot take the cast, so the parser casts the whole test.
 bool needs_parens_before_double_colon(const Expr& e) {
   return !(e.is_leaf() || e.is<Nested>() || e.is<Function>() || e.is<Cast>() || e.is<Case>() ||
            e.is<Subquery>() || e.is<Array>() || e.is<Subscript>() || e.is<FieldAccess>() ||
@@ -47,7 +59,7 @@ bool needs_parens_before_double_colon(const Expr& e) {
            e.is<Position>() || e.is<Interval>() || e.is<Grouping>() || e.is<JsonAccess>() ||
            e.is<MapLiteral>() || e.is<Collate>() || e.is<AtTimeZone>() || e.is<JsonConstructor>() ||
            e.is<JsonPathQuery>() || e.is<XmlFunction>() || e.is<IsJson>() || e.is<IsDocument>() ||
-           e.is<Overlay>() || e.is<QualifiedWildcard>());
+           e.is<IsCheck>() || e.is<Overlay>() || e.is<QualifiedWildcard>());
 }
 
 }  // namespace
@@ -118,7 +130,8 @@ void Printer::string_literal(const Value& v) {
     }
   } else {
     for (std::size_t i = 0; i < v.text.size(); ++i) {
-      const char next = i + 1 < v.text.size() ? v.text[i + 1] : '\0';
+      // Where \NNN is no octal escape, a NUL before a digit prints as \0.
+      const char next = v.octal_escapes && i + 1 < v.text.size() ? v.text[i + 1] : '\0';
       string_char(v.text[i], quote, v.backslash_escapes, triple, next);
     }
   }
@@ -228,6 +241,10 @@ void Printer::print(const IsCheck& c) {
     case IsTest::True: out_ += "TRUE"; break;
     case IsTest::False: out_ += "FALSE"; break;
     case IsTest::Unknown: out_ += "UNKNOWN"; break;
+    case IsTest::Normalized:
+      out_ += normal_form_prefix(c.form);
+      out_ += "NORMALIZED";
+      break;
   }
 }
 

@@ -58,7 +58,7 @@ std::size_t read_digits(std::string_view text, std::size_t i, int base, std::siz
 // read: C-style letters, octal, \x hex, \u and \U code points. \% and \_
 // keep their backslash (they escape LIKE wildcards) except in E'' strings.
 std::size_t append_backslash_escape(std::string& out, std::string_view text, std::size_t i,
-                                    bool keep_like_escapes) {
+                                    bool keep_like_escapes, bool octal) {
   if (i + 1 >= text.size()) {
     out.push_back('\\');
     return i + 1;
@@ -92,7 +92,15 @@ std::size_t append_backslash_escape(std::string& out, std::string_view text, std
       if (next != std::string_view::npos) return next;
       break;
     }
+    case '0':
+      // MySQL has no octal escapes: \0 is NUL, and digits after it are text.
+      if (!octal) {
+        out.push_back('\0');
+        return i + 2;
+      }
+      [[fallthrough]];
     default:
+      if (!octal) break;
       if (std::size_t n = read_digits(text, i + 1, 8, 3, value)) {
         out.push_back(static_cast<char>(value & 0xFF));
         return i + 1 + n;
@@ -130,7 +138,7 @@ std::string unescape_string(const Token& token, std::string_view content) {
   for (std::size_t i = 0; i < content.size();) {
     const char c = content[i];
     if (c == '\\' && token.backslash_escapes) {
-      i = append_backslash_escape(out, content, i, keep_like_escapes);
+      i = append_backslash_escape(out, content, i, keep_like_escapes, token.octal_escapes);
     } else if (doubled_quotes && c == quote && i + 1 < content.size() && content[i + 1] == quote) {
       out.push_back(quote);
       i += 2;

@@ -435,6 +435,7 @@ class Lexer {
     token.string_quote = quote == '\'' ? (triple ? StringQuote::TripleSingle : StringQuote::Single)
                                        : (triple ? StringQuote::TripleDouble : StringQuote::Double);
     token.backslash_escapes = backslashes && !raw;
+    token.octal_escapes = dialect_.id != DialectId::MySql;
     token.escaped = escaped && !raw;
     // PostgreSQL refuses an E'...' string whose \u or \U escape is cut short
     // or names half a surrogate pair.

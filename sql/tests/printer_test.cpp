@@ -89,8 +89,9 @@ TEST(PrintBuilt, SoundFixes) {
   }
 }
 
-// A '::' cast over another postfix form needs no parentheses; over a
-// predicate it keeps them, which the reparsed tree then holds.
+// A '::' cast over another postfix form needs no parentheses, nor over an IS
+// test, whose closing keyword cannot take the cast; over a predicate whose
+// last operand would take it, it keeps them, which the reparsed tree holds.
 TEST(PrintParsed, DoubleColonOverPostfixForms) {
   struct Case {
     std::string_view in, out;
@@ -99,14 +100,27 @@ TEST(PrintParsed, DoubleColonOverPostfixForms) {
       {"x COLLATE \"C\"::TEXT", "x COLLATE \"C\"::TEXT"},
       {"x AT TIME ZONE 'UTC'::DATE", "x AT TIME ZONE 'UTC'::DATE"},
       {"a[1]::INT", "a[1]::INT"},
-      {"x IS NULL::INT", "(x IS NULL)::INT"},
+      {"x IS NULL :: text", "x IS NULL::TEXT"},
+      {"x IS NOT NULL::int", "x IS NOT NULL::INT"},
+      {"x IS TRUE::text", "x IS TRUE::TEXT"},
+      {"x IS NOT FALSE::text", "x IS NOT FALSE::TEXT"},
+      {"x IS UNKNOWN::text", "x IS UNKNOWN::TEXT"},
+      {"a + b IS NULL::text IS NULL", "a + b IS NULL::TEXT IS NULL"},
+      {"(x IS NULL)::INT", "(x IS NULL)::INT"},
+      {"x IS DISTINCT FROM y::INT", "x IS DISTINCT FROM y::INT"},
+      {"(x IS DISTINCT FROM y)::INT", "(x IS DISTINCT FROM y)::INT"},
   };
-  for (const Case& c : cases) {
-    Expr e = parse_expr_ok(c.in);
-    EXPECT_EQ(to_sql(e), c.out);
-    if (c.in != c.out) continue;
-    EXPECT_EQ(parse_expr_ok(c.out), e) << c.in;
+  for (const Dialect* dialect : {&testing::generic(), dialect_by_name("postgres")}) {
+    for (const Case& c : cases) {
+      Expr e = parse_expr_ok(c.in, *dialect);
+      EXPECT_EQ(to_sql(e), c.out) << dialect->name;
+      EXPECT_EQ(parse_expr_ok(c.out, *dialect), e) << dialect->name << ": " << c.in;
+    }
   }
+  // The cast takes the whole test, not the keyword that closes it.
+  const Expr cast = parse_expr_ok("x IS NULL::text");
+  ASSERT_TRUE(cast.is<Cast>());
+  EXPECT_TRUE(cast.as<Cast>()->expr->is<IsCheck>());
 }
 
 // "- -x" is two minus signs: printing it as "--x" would start a comment, so
@@ -313,11 +327,12 @@ TEST(PrintParsed, EveryNumericSpellingHasItsOwnKind) {
 // as the same value.
 TEST(PrintParsed, EveryStringFormReadsBackAsTheSameValue) {
   const std::string_view forms[] = {
-      R"('a''b\c')",   R"('a\'b\\c')",   R"('a\0' || '\04')", R"(N'a''b\c')", R"(E'a''b\\c\'d\0')",
-      R"(e'\x41\n')",  R"(X'0F''a')",    R"(x'0F''a\')",      R"(B'01''1')",  R"(b'\'1')",
-      R"(R'a\'b''c')", R"(r"a\"b")",     R"(RB'a\'b')",       R"(BR"a\"b")",  R"("a""b\c")",
-      R"("a\"b")",     R"('''a'b\c''')", R"("""a"b\c""")",    R"($$a'b\c$$)", R"($t$a'b$t$)",
-      R"(q'[a'b]')",   R"(Q'{a]'b}')",   R"('a\0004')",
+      R"('a''b\c')",        R"('a\'b\\c')",   R"('a\0' || '\04')", R"(N'a''b\c')",
+      R"(E'a''b\\c\'d\0')", R"(e'\x41\n')",   R"(X'0F''a')",       R"(x'0F''a\')",
+      R"(B'01''1')",        R"(b'\'1')",      R"(R'a\'b''c')",     R"(r"a\"b")",
+      R"(RB'a\'b')",        R"(BR"a\"b")",    R"("a""b\c")",       R"("a\"b")",
+      R"('''a'b\c''')",     R"("""a"b\c""")", R"($$a'b\c$$)",      R"($t$a'b$t$)",
+      R"(q'[a'b]')",        R"(Q'{a]'b}')",   R"('a\0004')",       R"('\0123' || '\08')",
   };
   for (const Dialect* dialect : all_dialects()) {
     for (std::string_view form : forms) {
@@ -343,6 +358,8 @@ TEST(PrintParsed, EveryStringFormReadsBackAsTheSameValue) {
   }
   const Expr nul = parse_expr_ok(R"('\0' || '\0' || '4')", *dialect_by_name("databricks"));
   EXPECT_EQ(to_sql(nul), R"('\0' || '\0' || '4')");
+  // MySQL's \0 is NUL before a digit too; it needs no three-digit form.
+  EXPECT_EQ(to_sql(parse_expr_ok(R"('a\04')", *dialect_by_name("mysql"))), R"('a\04')");
 }
 
 TEST(PrintParsed, FieldOfANumberKeepsItsBlank) {

@@ -58,6 +58,21 @@ TEST(QueryClauses, PrintCanonically) {
        "(update t set a = 2 returning *) select * from i, u",
        "WITH i AS (INSERT INTO t (a) VALUES (1) RETURNING id), u AS MATERIALIZED "
        "(UPDATE t SET a = 2 RETURNING *) SELECT * FROM i, u"},
+      {"postgres",
+       "with m as (merge into t using s on t.id = s.id when matched then delete returning *) "
+       "select * from m",
+       "WITH m AS (MERGE INTO t USING s ON t.id = s.id WHEN MATCHED THEN DELETE RETURNING *) "
+       "SELECT * FROM m"},
+      {"postgres",
+       "with x as (with s as (select 1 as f) delete from g using s where g.f = s.f returning g.f) "
+       "select * from x",
+       "WITH x AS (WITH s AS (SELECT 1 AS f) DELETE FROM g USING s WHERE g.f = s.f RETURNING g.f) "
+       "SELECT * FROM x"},
+      {"postgres", "with x as (with s as (select 1) select * from s) select * from x",
+       "WITH x AS (WITH s AS (SELECT 1) SELECT * FROM s) SELECT * FROM x"},
+      {"duckdb",
+       "with x as (with s as (select 1) insert into t select * from s returning *) table x",
+       "WITH x AS (WITH s AS (SELECT 1) INSERT INTO t SELECT * FROM s RETURNING *) TABLE x"},
       // SEARCH and CYCLE.
       {"postgres",
        "with recursive r(n) as (select 1) search breadth first by n, m set o select * from r",
@@ -173,6 +188,16 @@ TEST(QueryClauses, PrintCanonically) {
        "SELECT * FROM t ORDER BY x USING OPERATOR(pg_catalog.<)"},
       {"postgres", "select array_agg(x order by x using >) from t",
        "SELECT array_agg(x ORDER BY x USING >) FROM t"},
+      // A parenthesised query leading a set operation inside an expression.
+      {"postgres", "select * from x where y in ((select 1) union (select 2) offset 2)",
+       "SELECT * FROM x WHERE y IN ((SELECT 1) UNION (SELECT 2) OFFSET 2)"},
+      {"postgres", "select ((select 2) union select 3)", "SELECT ((SELECT 2) UNION SELECT 3)"},
+      {"postgres", "select * from x where y not in ((select 1) except (select 2))",
+       "SELECT * FROM x WHERE y NOT IN ((SELECT 1) EXCEPT (SELECT 2))"},
+      {"generic", "select ((select a from t) intersect all select b from u order by 1 limit 1)",
+       "SELECT ((SELECT a FROM t) INTERSECT ALL SELECT b FROM u ORDER BY 1 LIMIT 1)"},
+      {"postgres", "select y in ((select 1), 2), ((select 1)) + 1",
+       "SELECT y IN ((SELECT 1), 2), ((SELECT 1)) + 1"},
   };
   for (const PrintCase& c : cases) {
     const Dialect& d = dialect(c.dialect);
@@ -199,10 +224,15 @@ TEST(QueryClauses, RefuseMalformedOrForeignForms) {
       // A parenthesised table with an alias of its own takes no second alias.
       {"generic", "SELECT * FROM (tbl AS tbl) AS t"},
       {"postgres", "SELECT * FROM (tbl AS tbl) AS t"},
-      // Only INSERT, UPDATE and DELETE join queries as CTE bodies, and only
-      // where the dialect has them.
+      // Only INSERT, UPDATE, DELETE and MERGE join queries as CTE bodies, and
+      // only where the dialect has them.
       {"postgres", "WITH d AS (DROP TABLE t) SELECT 1"},
+      {"postgres", "WITH d AS (WITH s AS (SELECT 1) DROP TABLE t) SELECT 1"},
+      {"postgres", "WITH d AS (WITH s AS (SELECT 1)) SELECT 1"},
+      {"postgres", "WITH d AS (MERGE INTO t USING s ON TRUE) SELECT 1"},
       {"mysql", "WITH d AS (DELETE FROM y) SELECT * FROM d"},
+      {"mysql", "WITH d AS (MERGE INTO t USING s ON TRUE WHEN MATCHED THEN DELETE) SELECT 1"},
+      {"mysql", "WITH d AS (WITH s AS (SELECT 1) DELETE FROM y) SELECT * FROM d"},
       {"postgres", "WITH RECURSIVE r AS (SELECT 1) SEARCH DEPTH BY n SET o SELECT 1"},
       {"postgres", "WITH RECURSIVE r AS (SELECT 1) SEARCH DEPTH FIRST BY n SELECT 1"},
       {"postgres", "WITH RECURSIVE r AS (SELECT 1) CYCLE n SET c SELECT 1"},
@@ -290,6 +320,49 @@ TEST(QueryClauses, DataModifyingCteHoldsItsStatement) {
   EXPECT_FALSE(ctes[1].statement);
 }
 
+// A body led by a WITH of its own keeps that WITH on its statement, or on its
+// query, which is then the CTE's query as if read without it.
+TEST(QueryClauses, CteBodyWithItsOwnWith) {
+  const Statement s = parse_one(
+      "WITH m AS (MERGE INTO t USING s ON TRUE WHEN MATCHED THEN DELETE RETURNING *), "
+      "x AS (WITH s AS (SELECT 1) DELETE FROM g RETURNING f), "
+      "q AS (WITH s AS (SELECT 1) SELECT * FROM s) SELECT 1",
+      dialect("postgres"));
+  const auto& ctes = query_of(s).with->ctes;
+  ASSERT_EQ(ctes.size(), 3u);
+  ASSERT_TRUE(ctes[0].statement);
+  EXPECT_TRUE(ctes[0].statement->is<Merge>());
+  ASSERT_TRUE(ctes[1].statement);
+  const auto* del = ctes[1].statement->as<Delete>();
+  ASSERT_NE(del, nullptr);
+  ASSERT_TRUE(del->with);
+  EXPECT_EQ(del->with->ctes.at(0).alias.name.value, "s");
+  ASSERT_TRUE(ctes[2].query);
+  EXPECT_FALSE(ctes[2].statement);
+  EXPECT_EQ(*ctes[2].query,
+            query_of(parse_one("WITH s AS (SELECT 1) SELECT * FROM s", dialect("postgres"))));
+}
+
+// The leading subquery becomes the left operand of the set operation, and
+// the query holds the clauses after it.
+TEST(QueryClauses, ParenthesisedQueryLeadsASetOperationInAnExpression) {
+  const Statement s = parse_one(
+      "SELECT ((SELECT 2) UNION SELECT 3) WHERE y IN ((SELECT 1) UNION (SELECT 2) OFFSET 2)",
+      dialect("postgres"));
+  const Select& select = select_of(s);
+  const auto* scalar = select.projection.at(0).expr.as<Subquery>();
+  ASSERT_NE(scalar, nullptr);
+  const auto* operation = scalar->query->body->as<SetOperation>();
+  ASSERT_NE(operation, nullptr);
+  EXPECT_EQ(operation->op, SetOperator::Union);
+  EXPECT_TRUE(operation->left->is<Box<Query>>());
+  EXPECT_TRUE(operation->right->is<Select>());
+  const auto* in = select.selection->as<InSubquery>();
+  ASSERT_NE(in, nullptr);
+  EXPECT_TRUE(in->subquery->offset);
+  EXPECT_TRUE(in->subquery->body->is<SetOperation>());
+}
+
 TEST(QueryClauses, NestedGroupingSetsAreGroupingNodes) {
   const Statement s =
       parse_one("SELECT 1 FROM t GROUP BY GROUPING SETS ((a), ROLLUP (b, c), ()), ()",
@@ -333,6 +406,11 @@ TEST(QueryClauses, WalkReachesTheirExpressions) {
       {"postgres", "WITH d AS (DELETE FROM t WHERE grad(x) > 0 RETURNING *) SELECT * FROM d"},
       {"postgres", "WITH i AS (INSERT INTO t SELECT grad(x) RETURNING *) SELECT * FROM i"},
       {"postgres",
+       "WITH m AS (MERGE INTO t USING s ON t.a = grad(x) WHEN MATCHED THEN DELETE RETURNING *) "
+       "SELECT * FROM m"},
+      {"postgres",
+       "WITH d AS (WITH s AS (SELECT grad(x)) DELETE FROM t RETURNING *) SELECT * FROM d"},
+      {"postgres",
        "WITH RECURSIVE r AS (SELECT 1) CYCLE n SET c TO grad(x) DEFAULT 0 USING p TABLE r"},
       {"postgres",
        "WITH RECURSIVE r AS (SELECT 1) CYCLE n SET c TO 1 DEFAULT grad(x) USING p TABLE r"},
@@ -340,6 +418,7 @@ TEST(QueryClauses, WalkReachesTheirExpressions) {
       {"postgres", "SELECT * FROM t TABLESAMPLE SYSTEM (1) REPEATABLE (grad(x))"},
       {"hive", "SELECT * FROM t TABLESAMPLE (BUCKET 1 OUT OF 4 ON grad(x))"},
       {"postgres", "SELECT * FROM t GROUP BY GROUPING SETS (ROLLUP (grad(x)))"},
+      {"postgres", "SELECT 1 WHERE y IN ((SELECT 1) UNION (SELECT grad(x)))"},
   };
   for (const RefuseCase& c : cases) {
     const Statement s = parse_one(c.sql, dialect(c.dialect));

@@ -87,6 +87,47 @@ TEST(StringFunctions, VisitorReachesEveryOperand) {
   EXPECT_EQ(names, 5);
 }
 
+// x IS [NOT] [form] NORMALIZED: an IS test naming its normal form.
+TEST(StringFunctions, IsNormalized) {
+  struct Case {
+    std::string_view in, out;
+    NormalForm form;
+    bool negated;
+  };
+  const Case cases[] = {
+      {"s is normalized", "s IS NORMALIZED", NormalForm::Default, false},
+      {"s is not normalized", "s IS NOT NORMALIZED", NormalForm::Default, true},
+      {"s is nfc normalized", "s IS NFC NORMALIZED", NormalForm::Nfc, false},
+      {"s is not NFD normalized", "s IS NOT NFD NORMALIZED", NormalForm::Nfd, true},
+      {"'abc' IS NFKC NORMALIZED", "'abc' IS NFKC NORMALIZED", NormalForm::Nfkc, false},
+      {"a || b is nfkd normalized", "a || b IS NFKD NORMALIZED", NormalForm::Nfkd, false},
+  };
+  for (std::string_view name : {"postgres", "duckdb", "generic"}) {
+    const Dialect& dialect = *dialect_by_name(name);
+    for (const Case& c : cases) {
+      Expr e = parse_expr_ok(c.in, dialect);
+      const IsCheck* check = e.as<IsCheck>();
+      ASSERT_NE(check, nullptr) << name << ": " << c.in;
+      EXPECT_EQ(check->test, IsTest::Normalized);
+      EXPECT_EQ(check->form, c.form) << c.in;
+      EXPECT_EQ(check->negated, c.negated) << c.in;
+      EXPECT_EQ(to_sql(e), c.out);
+      EXPECT_EQ(parse_expr_ok(c.out, dialect), e) << name << ": " << c.out;
+    }
+  }
+  // A '::' after it casts the whole test, as after IS NULL.
+  Expr cast = parse_expr_ok("s IS NFC NORMALIZED::text", pg());
+  ASSERT_TRUE(cast.is<Cast>());
+  EXPECT_TRUE(cast.as<Cast>()->expr->is<IsCheck>());
+  EXPECT_EQ(to_sql(cast), "s IS NFC NORMALIZED::TEXT");
+  // The form needs NORMALIZED; an unknown form, or another dialect, is refused.
+  for (std::string_view text : {"s IS NFC", "s IS NOT NFKD TRUE", "s IS NFX NORMALIZED"})
+    EXPECT_FALSE(parse_whole_expression(text, pg())) << text;
+  EXPECT_FALSE(parse_whole_expression("s IS NORMALIZED", *dialect_by_name("mysql")));
+  // NORMALIZED and the forms remain names elsewhere.
+  EXPECT_TRUE(parse_expr_ok("normalized + nfc", pg()).is<BinaryOp>());
+}
+
 TEST(Calls, VariadicArgument) {
   Expr e = parse_expr_ok("concat_ws(',', VARIADIC arr)", pg());
   const Function* f = e.as<Function>();
@@ -122,6 +163,25 @@ TEST(UnicodeStrings, ParseIntoTheirTextAndPrintWithTheDefaultEscape) {
   Expr typed = parse_expr_ok("text U&'!0061' UESCAPE '!'", pg());
   ASSERT_NE(typed.as<TypedString>(), nullptr);
   EXPECT_EQ(typed.as<TypedString>()->value.text, "a");
+}
+
+// U&"name" UESCAPE 'c': a name whose escapes the clause's character starts;
+// it prints as the plain quoted name it stands for, in any place a name goes.
+TEST(UnicodeStrings, NamesTakeAnEscapeClause) {
+  struct Case {
+    std::string_view sql, printed;
+  };
+  for (const Case& c :
+       {Case{"SELECT U&\"d!0061t!+000061\" UESCAPE '!' FROM t", "SELECT \"data\" FROM t"},
+        Case{"SELECT t.U&\"a!0062\" UESCAPE '!' FROM s.U&\"t*0061\" UESCAPE '*' AS t",
+             "SELECT t.\"ab\" FROM s.\"ta\" AS t"},
+        Case{"SELECT 1 AS U&\"x!0079\" uescape '!'", "SELECT 1 AS \"xy\""}}) {
+    const Statement s = testing::parse_one(c.sql, pg());
+    EXPECT_EQ(to_sql(s), c.printed) << c.sql;
+    EXPECT_EQ(testing::parse_one(c.printed, pg()), s) << c.sql;
+  }
+  // The clause belongs to a U& name only.
+  EXPECT_FALSE(parse_statements("SELECT \"a\" UESCAPE '!' FROM t", pg()));
 }
 
 // Parenthesised tables and the reserved word TABLE, as PostgreSQL reads them.

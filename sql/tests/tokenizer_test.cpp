@@ -278,6 +278,20 @@ TEST(TokenValue, ResolvesQuotesAndEscapes) {
       {DialectId::BigQuery, R"(r'a\'b')", R"(a\'b)", R"(a\'b)"},
       {DialectId::BigQuery, R"('''a''b\'c''')", "a''b'c", R"(a''b\'c)"},
       {DialectId::BigQuery, R"(b"\x00")", std::string_view("\0", 1), R"(\x00)"},
+      // \NNN is octal where backslashes escape, but MySQL has no octal
+      // escapes: its \0 is NUL and the digits after it are characters.
+      {DialectId::Snowflake, R"('\0123\101')", "\n3A", R"(\0123\101)"},
+      {DialectId::MySql, R"('\0123\101')",
+       std::string_view("\0"
+                        "123"
+                        "101",
+                        7),
+       R"(\0123\101)"},
+      {DialectId::MySql, R"('a\0\08')",
+       std::string_view("a\0\0"
+                        "8",
+                        4),
+       R"(a\0\08)"},
       {DialectId::PostgreSql, "$$a''b$$", "a''b", "a''b"},
       {DialectId::PostgreSql, "$fn$ $ $fn$", " $ ", " $ "},
       {DialectId::PostgreSql, "N'x'", "x", "x"},

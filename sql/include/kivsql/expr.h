@@ -69,13 +69,17 @@ struct BinaryOp {
   friend bool operator==(const BinaryOp&, const BinaryOp&) = default;
 };
 
-enum class IsTest : std::uint8_t { Null, True, False, Unknown };
+enum class IsTest : std::uint8_t { Null, True, False, Unknown, Normalized };
 
-// x IS [NOT] NULL / TRUE / FALSE / UNKNOWN
+// The Unicode normal form of IS [NOT] [form] NORMALIZED; Default when unnamed.
+enum class NormalForm : std::uint8_t { Default, Nfc, Nfd, Nfkc, Nfkd };
+
+// x IS [NOT] NULL / TRUE / FALSE / UNKNOWN / [NFC | NFD | NFKC | NFKD] NORMALIZED
 struct IsCheck {
   Box<Expr> expr;
   IsTest test = IsTest::Null;
   bool negated = false;
+  NormalForm form = NormalForm::Default;  // with IsTest::Normalized only
   friend bool operator==(const IsCheck&, const IsCheck&) = default;
 };
 

@@ -94,6 +94,7 @@ struct Token {
   StringQuote string_quote = StringQuote::Single;   // for a string
   StringPrefix string_prefix = StringPrefix::None;  // for a string, and a U&"name"
   bool backslash_escapes = false;  // for a string: backslash sequences are escapes in it
+  bool octal_escapes = true;       // with them: \NNN is octal (MySQL's \0 is NUL, digits follow)
   bool escaped = false;            // for a word or string: `content()` holds escapes to resolve
   char unicode_escape = '\\';      // for U&'...' and U&"...": the escape character (UESCAPE)
 

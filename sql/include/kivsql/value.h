@@ -26,6 +26,7 @@ struct Value {
   StringQuote quote = StringQuote::Single;
   StringPrefix prefix = StringPrefix::None;
   bool backslash_escapes = false;  // backslashes are escapes in this literal
+  bool octal_escapes = true;       // with them: \NNN is octal (MySQL's \0 is NUL, digits follow)
   std::string dollar_tag;          // $tag$...$tag$: "tag" ($$...$$: empty)
   char q_open = '\0';              // q'[...]': the opening delimiter, here '['
 

@@ -20,3 +20,17 @@ WITH upd AS (
   RETURNING e.*
 )
 SELECT * FROM upd ORDER BY id;
+WITH merged AS (
+  MERGE INTO stock s USING deliveries d ON s.item = d.item
+  WHEN MATCHED AND s.qty + d.qty = 0 THEN DELETE
+  WHEN MATCHED THEN UPDATE SET qty = s.qty + d.qty
+  WHEN NOT MATCHED THEN INSERT VALUES (d.item, d.qty)
+  RETURNING merge_action(), s.*
+)
+SELECT * FROM merged;
+WITH purged AS (
+  WITH stale AS (SELECT id FROM sessions WHERE last_seen < now() - interval '1 day')
+  DELETE FROM sessions USING stale WHERE sessions.id = stale.id RETURNING sessions.id
+)
+SELECT count(*) FROM purged;
+WITH outer_cte AS (WITH inner_cte AS (SELECT 1 AS n) SELECT n + 1 AS n FROM inner_cte) SELECT * FROM outer_cte;

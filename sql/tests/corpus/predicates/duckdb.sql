@@ -1,0 +1,2 @@
+SELECT s IS NORMALIZED FROM strings;
+SELECT s, s IS NOT NFC NORMALIZED AS needs_fix FROM strings;

@@ -1,0 +1,2 @@
+SELECT title FROM books WHERE title IS NFC NORMALIZED;
+SELECT flag IS UNKNOWN::text FROM t;
