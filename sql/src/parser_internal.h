@@ -220,6 +220,7 @@ class Parser {
   Statement parse_create();
   CreateTable parse_create_table(bool or_replace, Temporary temporary);
   CreateView parse_create_view(bool or_replace, bool materialized);
+  ViewCheckOption parse_view_check_option();
   ColumnDef parse_column_def();
   bool parse_column_option(std::vector<ColumnOption>& options);
   TableConstraint parse_table_constraint();

@@ -399,7 +399,7 @@ class Walker {
     return !c.query || query(*c.query);
   }
 
-  bool walk(Node<CreateView>& v) { return query(*v.query); }
+  bool walk(Node<CreateView>& v) { return storage_parameters(v.options) && query(*v.query); }
   bool walk(Node<Explain>& e) {
     for (auto& option : e.options)
       if (!opt(option.value)) return false;

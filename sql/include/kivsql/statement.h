@@ -198,6 +198,9 @@ struct CreateTable {
 };
 
 // CREATE [OR REPLACE] [MATERIALIZED] VIEW [IF NOT EXISTS] name [(cols)] AS query
+// WITH [CASCADED | LOCAL] CHECK OPTION after a view's query.
+enum class ViewCheckOption : std::uint8_t { None, Plain, Cascaded, Local };
+
 struct CreateView {
   bool or_replace = false;
   Temporary temporary = Temporary::No;  // Spark CREATE TEMPORARY VIEW
@@ -207,6 +210,9 @@ struct CreateView {
   ObjectName name;
   std::vector<Ident> columns;
   Box<Query> query;
+  bool recursive = false;                 // CREATE RECURSIVE VIEW v (cols) AS ...
+  std::vector<StorageParameter> options;  // WITH (security_barrier = true)
+  ViewCheckOption check_option = ViewCheckOption::None;
   friend bool operator==(const CreateView&, const CreateView&) = default;
 };
 
