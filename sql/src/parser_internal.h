@@ -388,6 +388,14 @@ class Parser {
   Pragma parse_pragma();
   CacheTable parse_cache_table();
   UncacheTable parse_uncache_table();
+
+  // ALTER SCHEMA and ALTER TYPE (parser_alter_object.cpp)
+  std::optional<Statement> parse_alter_object();
+  AlterSchema parse_alter_schema();
+  AlterType parse_alter_type();
+  AlterTypeAction parse_alter_type_action();
+  Ident parse_role_name();
+  Value parse_string_argument();
 };
 
 // Counts one nesting level for as long as it lives.

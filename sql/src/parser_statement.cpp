@@ -35,7 +35,10 @@ Statement Parser::parse_statement() {
   if (accept(Keyword::Drop)) return Statement{parse_drop()};
   if (accept(Keyword::Explain)) return Statement{parse_explain()};
   if (accept(Keyword::Truncate)) return Statement{parse_truncate()};
-  if (accept(Keyword::Alter)) return Statement{parse_alter()};
+  if (accept(Keyword::Alter)) {
+    if (std::optional<Statement> object = parse_alter_object()) return std::move(*object);
+    return Statement{parse_alter()};
+  }
   if (std::optional<Statement> utility = parse_utility_statement()) return std::move(*utility);
   fail_expected("an SQL statement");
 }

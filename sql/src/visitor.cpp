@@ -542,6 +542,8 @@ class Walker {
   bool walk(Node<Discard>&) { return true; }
   bool walk(Node<Lock>&) { return true; }
   bool walk(Node<Checkpoint>&) { return true; }
+  bool walk(Node<AlterSchema>&) { return true; }
+  bool walk(Node<AlterType>&) { return true; }
   bool walk(Node<RefreshMaterializedView>&) { return true; }
 };
 

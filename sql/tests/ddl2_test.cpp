@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "kivsql/ast.h"
@@ -51,6 +51,36 @@ TEST(Ddl2, ViewOptions) {
       "CREATE VIEW v AS SELECT 1 WITH CHECK",
       "CREATE MATERIALIZED RECURSIVE VIEW v AS SELECT 1",
       "CREATE VIEW v WITH () AS SELECT 1",
+  };
+  expect_refused(refused);
+}
+
+TEST(Ddl2, AlterSchemaAndType) {
+  const PrintCase cases[] = {
+      {"alter schema s rename to t", "ALTER SCHEMA s RENAME TO t"},
+      {"alter schema s owner to r", "ALTER SCHEMA s OWNER TO r"},
+      {"alter type e add value if not exists 'x''y' before 'z'",
+       "ALTER TYPE e ADD VALUE IF NOT EXISTS 'x''y' BEFORE 'z'"},
+      {"alter type e add value 'b' after 'a'", "ALTER TYPE e ADD VALUE 'b' AFTER 'a'"},
+      {"alter type e rename value 'a' to 'b'", "ALTER TYPE e RENAME VALUE 'a' TO 'b'"},
+      {"alter type s.t rename to u", "ALTER TYPE s.t RENAME TO u"},
+      {"alter type t owner to r", "ALTER TYPE t OWNER TO r"},
+      {"alter type t set schema s", "ALTER TYPE t SET SCHEMA s"},
+      {"alter type t rename attribute a to b", "ALTER TYPE t RENAME ATTRIBUTE a TO b"},
+      {"alter type t add attribute a int cascade, drop attribute if exists b, "
+       "alter attribute c set data type text, alter attribute d type int restrict",
+       "ALTER TYPE t ADD ATTRIBUTE a INT CASCADE, DROP ATTRIBUTE IF EXISTS b, "
+       "ALTER ATTRIBUTE c SET DATA TYPE TEXT, ALTER ATTRIBUTE d TYPE INT RESTRICT"},
+  };
+  expect_printed(cases);
+  const std::string_view refused[] = {
+      "ALTER SCHEMA s SET SCHEMA t",
+      "ALTER TYPE e ADD VALUE x",
+      "ALTER TYPE e ADD VALUE 'a' BEFORE",
+      "ALTER TYPE e RENAME VALUE 'a' 'b'",
+      "ALTER TYPE t ALTER ATTRIBUTE a SET TYPE int",
+      "ALTER TYPE t DROP a",
+      "ALTER TYPE t",
   };
   expect_refused(refused);
 }

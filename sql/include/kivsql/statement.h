@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "kivsql/alter_object.h"
 #include "kivsql/alter_table.h"
 #include "kivsql/catalog_command.h"
 #include "kivsql/comment_on.h"
@@ -242,7 +243,7 @@ using StatementNode =
                  Set, Reset, Show, Transaction, Grant, Analyze, Vacuum, CommentOn, Use, Describe,
                  Pragma, CacheTable, UncacheTable, Merge, Copy, Call, Prepare, Execute, Deallocate,
                  DeclareCursor, FetchCursor, CloseCursor, Listen, Notify, Unlisten, Discard, Lock,
-                 Checkpoint, RefreshMaterializedView, Reindex, Cluster>;
+                 Checkpoint, RefreshMaterializedView, Reindex, Cluster, AlterSchema, AlterType>;
 
 struct Statement : VariantAccess<Statement> {
   StatementNode node;
