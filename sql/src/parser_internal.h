@@ -396,6 +396,13 @@ class Parser {
   AlterTypeAction parse_alter_type_action();
   Ident parse_role_name();
   Value parse_string_argument();
+
+  // CREATE [CONSTRAINT] TRIGGER (parser_trigger.cpp)
+  bool at_create_trigger() const;
+  CreateTrigger parse_create_trigger(bool or_replace);
+  TriggerTiming parse_trigger_timing();
+  TriggerEvent parse_trigger_event();
+  TriggerTransition parse_trigger_transition();
 };
 
 // Counts one nesting level for as long as it lives.

@@ -316,6 +316,8 @@ Statement Parser::parse_create() {
       return Statement{std::move(view)};
     }
     if (materialized) fail_expected("VIEW");
+    if (temporary == Temporary::No && at_create_trigger())
+      return Statement{parse_create_trigger(or_replace)};
     if (std::optional<Statement> object = parse_create_object(or_replace, temporary))
       return std::move(*object);
   }

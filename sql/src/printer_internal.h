@@ -326,6 +326,9 @@ class Printer {
   void print(const AddAttribute& a);
   void print(const DropAttribute& d);
   void print(const AlterAttributeType& a);
+
+  // CREATE [CONSTRAINT] TRIGGER (printer_trigger.cpp)
+  void print(const CreateTrigger& t);
 };
 
 }  // namespace kivsql::detail

@@ -544,6 +544,7 @@ class Walker {
   bool walk(Node<Checkpoint>&) { return true; }
   bool walk(Node<AlterSchema>&) { return true; }
   bool walk(Node<AlterType>&) { return true; }
+  bool walk(Node<CreateTrigger>& t) { return opt(t.when) && exprs(t.args); }
   bool walk(Node<RefreshMaterializedView>&) { return true; }
 };
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <expected>
 #include <span>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include "kivsql/ast.h"
 #include "kivsql/parser.h"
 #include "kivsql/printer.h"
+#include "kivsql/visitor.h"
 #include "sql_test_util.h"
 
 namespace kivsql {
@@ -83,6 +85,55 @@ TEST(Ddl2, AlterSchemaAndType) {
       "ALTER TYPE t",
   };
   expect_refused(refused);
+}
+
+TEST(Ddl2, CreateTrigger) {
+  const PrintCase cases[] = {
+      {"create trigger t before insert or update of a, b or delete on s.tab for row "
+       "execute procedure f()",
+       "CREATE TRIGGER t BEFORE INSERT OR UPDATE OF a, b OR DELETE ON s.tab FOR EACH ROW "
+       "EXECUTE PROCEDURE f()"},
+      {"create or replace constraint trigger t after update on a from b deferrable "
+       "initially immediate for each row when (new.x > 1) execute function f(1, 'a')",
+       "CREATE OR REPLACE CONSTRAINT TRIGGER t AFTER UPDATE ON a FROM b DEFERRABLE "
+       "INITIALLY IMMEDIATE FOR EACH ROW WHEN (new.x > 1) EXECUTE FUNCTION f(1, 'a')"},
+      {"create trigger t instead of delete on v referencing old table o new table as n "
+       "execute function f()",
+       "CREATE TRIGGER t INSTEAD OF DELETE ON v REFERENCING OLD TABLE AS o NEW TABLE AS n "
+       "EXECUTE FUNCTION f()"},
+  };
+  expect_printed(cases);
+  const std::string_view refused[] = {
+      "CREATE TRIGGER t ON tab EXECUTE FUNCTION f()",
+      "CREATE TRIGGER t BEFORE SELECT ON tab EXECUTE FUNCTION f()",
+      "CREATE TRIGGER t BEFORE INSERT ON tab EXECUTE f()",
+      "CREATE TRIGGER t BEFORE INSERT ON tab FOR EACH EXECUTE FUNCTION f()",
+      "CREATE TRIGGER t BEFORE INSERT ON tab WHEN x EXECUTE FUNCTION f()",
+      "CREATE TRIGGER t INSTEAD INSERT ON tab EXECUTE FUNCTION f()",
+      "CREATE TRIGGER t AFTER INSERT ON tab REFERENCING ROW AS r EXECUTE FUNCTION f()",
+      "CREATE TEMP TRIGGER t AFTER INSERT ON tab EXECUTE FUNCTION f()",
+  };
+  expect_refused(refused);
+}
+
+// The visitor reaches the WHEN condition and the arguments.
+TEST(Ddl2, TriggerExpressionsAreVisited) {
+  const Statement s = parse_one(
+      "CREATE TRIGGER t AFTER INSERT ON tab FOR EACH ROW WHEN (grad(a) > 0) "
+      "EXECUTE FUNCTION f(grad(b))",
+      postgres());
+  int calls = 0;
+  auto is_grad = [](const Expr& e) { return to_sql(e) == "grad(a)" || to_sql(e) == "grad(b)"; };
+  visit_expressions(s, [&](const Expr& e) { calls += is_grad(e) ? 1 : 0; });
+  EXPECT_EQ(calls, 2);
+  Statement rewritten = s;
+  int rewrites = 0;
+  auto counted = rewrite_expressions(rewritten, [&](Expr& e) -> std::expected<void, int> {
+    rewrites += is_grad(e) ? 1 : 0;
+    return {};
+  });
+  EXPECT_TRUE(counted.has_value());
+  EXPECT_EQ(rewrites, 2);
 }
 
 }  // namespace

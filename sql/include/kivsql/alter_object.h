@@ -70,9 +70,9 @@ struct AlterAttributeType {
   friend bool operator==(const AlterAttributeType&, const AlterAttributeType&) = default;
 };
 
-using AlterTypeAction = std::variant<AddEnumValue, RenameEnumValue, RenameTo, OwnerTo, SetSchema,
-                                     RenameAttribute, AddAttribute, DropAttribute,
-                                     AlterAttributeType>;
+using AlterTypeAction =
+    std::variant<AddEnumValue, RenameEnumValue, RenameTo, OwnerTo, SetSchema, RenameAttribute,
+                 AddAttribute, DropAttribute, AlterAttributeType>;
 
 // ALTER TYPE name action [, action ...]; only attribute actions come in lists.
 struct AlterType {

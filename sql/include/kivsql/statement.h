@@ -17,6 +17,7 @@
 #include "kivsql/create_index.h"
 #include "kivsql/create_schema.h"
 #include "kivsql/create_sequence.h"
+#include "kivsql/create_trigger.h"
 #include "kivsql/create_type.h"
 #include "kivsql/cursor.h"
 #include "kivsql/drop.h"
@@ -243,7 +244,8 @@ using StatementNode =
                  Set, Reset, Show, Transaction, Grant, Analyze, Vacuum, CommentOn, Use, Describe,
                  Pragma, CacheTable, UncacheTable, Merge, Copy, Call, Prepare, Execute, Deallocate,
                  DeclareCursor, FetchCursor, CloseCursor, Listen, Notify, Unlisten, Discard, Lock,
-                 Checkpoint, RefreshMaterializedView, Reindex, Cluster, AlterSchema, AlterType>;
+                 Checkpoint, RefreshMaterializedView, Reindex, Cluster, AlterSchema, AlterType,
+                 CreateTrigger>;
 
 struct Statement : VariantAccess<Statement> {
   StatementNode node;
