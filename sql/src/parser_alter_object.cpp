@@ -7,6 +7,8 @@ namespace kivsql::detail {
 // After ALTER: SCHEMA or TYPE, else nothing (the caller reads a table).
 std::optional<Statement> Parser::parse_alter_object() {
   if (accept(Keyword::Schema)) return Statement{parse_alter_schema()};
+  if ((at_word("ROLE") || at(Keyword::User)) && !at_word("MAPPING", 1))
+    return Statement{parse_alter_role()};
   if (at(Keyword::Type) && at(TokenKind::Word, 1)) {
     advance();
     return Statement{parse_alter_type()};

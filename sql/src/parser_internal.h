@@ -403,6 +403,16 @@ class Parser {
   TriggerTiming parse_trigger_timing();
   TriggerEvent parse_trigger_event();
   TriggerTransition parse_trigger_transition();
+
+  // CREATE ROLE / USER / GROUP and ALTER ROLE / USER (parser_role.cpp)
+  bool at_role_kind() const;
+  RoleKind parse_role_kind();
+  CreateRole parse_create_role();
+  AlterRole parse_alter_role();
+  void parse_role_options(std::vector<RoleOption>& options);
+  std::optional<RoleOption> parse_role_option();
+  std::vector<Ident> parse_role_list();
+  Expr parse_role_option_value();
 };
 
 // Counts one nesting level for as long as it lives.

@@ -318,6 +318,8 @@ Statement Parser::parse_create() {
     if (materialized) fail_expected("VIEW");
     if (temporary == Temporary::No && at_create_trigger())
       return Statement{parse_create_trigger(or_replace)};
+    if (temporary == Temporary::No && !or_replace && at_role_kind())
+      return Statement{parse_create_role()};
     if (std::optional<Statement> object = parse_create_object(or_replace, temporary))
       return std::move(*object);
   }

@@ -329,6 +329,11 @@ class Printer {
 
   // CREATE [CONSTRAINT] TRIGGER (printer_trigger.cpp)
   void print(const CreateTrigger& t);
+
+  // CREATE ROLE and ALTER ROLE (printer_role.cpp)
+  void print(const CreateRole& c);
+  void print(const AlterRole& a);
+  void role_options(bool with, const std::vector<RoleOption>& options);
 };
 
 }  // namespace kivsql::detail

@@ -545,6 +545,13 @@ class Walker {
   bool walk(Node<AlterSchema>&) { return true; }
   bool walk(Node<AlterType>&) { return true; }
   bool walk(Node<CreateTrigger>& t) { return opt(t.when) && exprs(t.args); }
+  bool role_options(Node<std::vector<RoleOption>>& list) {
+    for (auto& o : list)
+      if (!opt(o.value)) return false;
+    return true;
+  }
+  bool walk(Node<CreateRole>& c) { return role_options(c.options); }
+  bool walk(Node<AlterRole>& a) { return role_options(a.options) && exprs(a.values); }
   bool walk(Node<RefreshMaterializedView>&) { return true; }
 };
 

@@ -116,6 +116,30 @@ TEST(Ddl2, CreateTrigger) {
   expect_refused(refused);
 }
 
+TEST(Ddl2, Roles) {
+  const PrintCase cases[] = {
+      {"create role r with superuser nologin password null connection limit 5 "
+       "valid until 'infinity' in role a, b role c admin d",
+       "CREATE ROLE r WITH SUPERUSER NOLOGIN PASSWORD NULL CONNECTION LIMIT 5 "
+       "VALID UNTIL 'infinity' IN ROLE a, b ROLE c ADMIN d"},
+      {"create user u", "CREATE USER u"},
+      {"create group g user a, b", "CREATE GROUP g USER a, b"},
+      {"alter user u with nocreatedb inherit", "ALTER USER u WITH NOCREATEDB INHERIT"},
+      {"alter role r rename to s", "ALTER ROLE r RENAME TO s"},
+      {"alter role r set a.b = 1, 'x'", "ALTER ROLE r SET a.b = 1, 'x'"},
+      {"alter role r set p to default", "ALTER ROLE r SET p TO DEFAULT"},
+      {"alter role r reset all", "ALTER ROLE r RESET ALL"},
+  };
+  expect_printed(cases);
+  const std::string_view refused[] = {
+      "CREATE ROLE",           "CREATE OR REPLACE ROLE r",
+      "CREATE ROLE r FLYING",  "CREATE ROLE r CONNECTION 3",
+      "ALTER ROLE r",          "ALTER ROLE r SET p",
+      "ALTER ROLE r RENAME s",
+  };
+  expect_refused(refused);
+}
+
 // The visitor reaches the WHEN condition and the arguments.
 TEST(Ddl2, TriggerExpressionsAreVisited) {
   const Statement s = parse_one(

@@ -26,6 +26,7 @@
 #include "kivsql/merge.h"
 #include "kivsql/prepared.h"
 #include "kivsql/query.h"
+#include "kivsql/role.h"
 #include "kivsql/session.h"
 #include "kivsql/session_command.h"
 #include "kivsql/table_element.h"
@@ -245,7 +246,7 @@ using StatementNode =
                  Pragma, CacheTable, UncacheTable, Merge, Copy, Call, Prepare, Execute, Deallocate,
                  DeclareCursor, FetchCursor, CloseCursor, Listen, Notify, Unlisten, Discard, Lock,
                  Checkpoint, RefreshMaterializedView, Reindex, Cluster, AlterSchema, AlterType,
-                 CreateTrigger>;
+                 CreateTrigger, CreateRole, AlterRole>;
 
 struct Statement : VariantAccess<Statement> {
   StatementNode node;
