@@ -9,11 +9,12 @@ namespace kivsql::detail {
 namespace {
 
 // Options that stand alone, each with its NO form.
-constexpr std::string_view role_flags[] = {
-    "SUPERUSER", "NOSUPERUSER", "CREATEDB",    "NOCREATEDB",    "CREATEROLE",
-    "NOCREATEROLE", "INHERIT",   "NOINHERIT",   "LOGIN",         "NOLOGIN",
-    "REPLICATION", "NOREPLICATION", "BYPASSRLS", "NOBYPASSRLS", "CREATEUSER",
-    "NOCREATEUSER"};
+constexpr std::string_view role_flags[] = {"SUPERUSER",   "NOSUPERUSER", "CREATEDB",
+                                           "NOCREATEDB",  "CREATEROLE",  "NOCREATEROLE",
+                                           "INHERIT",     "NOINHERIT",   "LOGIN",
+                                           "NOLOGIN",     "REPLICATION", "NOREPLICATION",
+                                           "BYPASSRLS",   "NOBYPASSRLS", "CREATEUSER",
+                                           "NOCREATEUSER"};
 
 }  // namespace
 
@@ -40,7 +41,8 @@ CreateRole Parser::parse_create_role() {
 }
 
 void Parser::parse_role_options(std::vector<RoleOption>& options) {
-  while (std::optional<RoleOption> option = parse_role_option()) options.push_back(std::move(*option));
+  while (std::optional<RoleOption> option = parse_role_option())
+    options.push_back(std::move(*option));
 }
 
 std::optional<RoleOption> Parser::parse_role_option() {
