@@ -225,6 +225,7 @@ class Parser {
   Statement parse_create();
   CreateTable parse_create_table(bool or_replace, Temporary temporary);
   CreateView parse_create_view(bool or_replace, bool materialized);
+  ViewCheckOption parse_view_check_option();
   ColumnDef parse_column_def();
   bool parse_column_option(std::vector<ColumnOption>& options);
   TableConstraint parse_table_constraint();
@@ -392,6 +393,31 @@ class Parser {
   Pragma parse_pragma();
   CacheTable parse_cache_table();
   UncacheTable parse_uncache_table();
+
+  // ALTER SCHEMA and ALTER TYPE (parser_alter_object.cpp)
+  std::optional<Statement> parse_alter_object();
+  AlterSchema parse_alter_schema();
+  AlterType parse_alter_type();
+  AlterTypeAction parse_alter_type_action();
+  Ident parse_role_name();
+  Value parse_string_argument();
+
+  // CREATE [CONSTRAINT] TRIGGER (parser_trigger.cpp)
+  bool at_create_trigger() const;
+  CreateTrigger parse_create_trigger(bool or_replace);
+  TriggerTiming parse_trigger_timing();
+  TriggerEvent parse_trigger_event();
+  TriggerTransition parse_trigger_transition();
+
+  // CREATE ROLE / USER / GROUP and ALTER ROLE / USER (parser_role.cpp)
+  bool at_role_kind() const;
+  RoleKind parse_role_kind();
+  CreateRole parse_create_role();
+  AlterRole parse_alter_role();
+  void parse_role_options(std::vector<RoleOption>& options);
+  std::optional<RoleOption> parse_role_option();
+  std::vector<Ident> parse_role_list();
+  Expr parse_role_option_value();
 };
 
 // Counts one nesting level for as long as it lives.

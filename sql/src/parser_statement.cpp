@@ -35,7 +35,10 @@ Statement Parser::parse_statement() {
   if (accept(Keyword::Drop)) return Statement{parse_drop()};
   if (accept(Keyword::Explain)) return Statement{parse_explain()};
   if (accept(Keyword::Truncate)) return Statement{parse_truncate()};
-  if (accept(Keyword::Alter)) return Statement{parse_alter()};
+  if (accept(Keyword::Alter)) {
+    if (std::optional<Statement> object = parse_alter_object()) return std::move(*object);
+    return Statement{parse_alter()};
+  }
   if (std::optional<Statement> utility = parse_utility_statement()) return std::move(*utility);
   fail_expected("an SQL statement");
 }
@@ -304,12 +307,19 @@ Statement Parser::parse_create() {
   }
   if (!transient) {
     const bool materialized = temporary == Temporary::No && accept(Keyword::Materialized);
+    const bool recursive = !materialized && at(Keyword::Recursive) && at(Keyword::View, 1) &&
+                           accept(Keyword::Recursive);
     if (accept(Keyword::View)) {
       CreateView view = parse_create_view(or_replace, materialized);
       view.temporary = temporary;
+      view.recursive = recursive;
       return Statement{std::move(view)};
     }
     if (materialized) fail_expected("VIEW");
+    if (temporary == Temporary::No && at_create_trigger())
+      return Statement{parse_create_trigger(or_replace)};
+    if (temporary == Temporary::No && !or_replace && at_role_kind())
+      return Statement{parse_create_role()};
     if (std::optional<Statement> object = parse_create_object(or_replace, temporary))
       return std::move(*object);
   }
@@ -528,8 +538,13 @@ CreateView Parser::parse_create_view(bool or_replace, bool materialized) {
   view.if_not_exists = accept_sequence({Keyword::If, Keyword::Not, Keyword::Exists});
   view.name = parse_object_name();
   if (at(TokenKind::LParen)) view.columns = parse_parenthesized_idents();
+  if (at(Keyword::With) && at(TokenKind::LParen, 1)) {
+    advance();
+    view.options = parse_storage_parameters();
+  }
   expect(Keyword::As);
   view.query = parse_query();
+  view.check_option = parse_view_check_option();
   // Redshift's late-binding views, WITH NO SCHEMA BINDING.
   if (dialect_.id == DialectId::Redshift && at(Keyword::With) && at(Keyword::No, 1)) {
     pos_ += 2;
@@ -537,6 +552,27 @@ CreateView Parser::parse_create_view(bool or_replace, bool materialized) {
     view.no_schema_binding = true;
   }
   return view;
+}
+
+// [WITH [CASCADED | LOCAL] CHECK OPTION], which makes writes through the view
+// satisfy its WHERE.
+ViewCheckOption Parser::parse_view_check_option() {
+  if (!at(Keyword::With)) return ViewCheckOption::None;
+  ViewCheckOption option = ViewCheckOption::Plain;
+  if (at(Keyword::Check, 1)) {
+    advance();
+  } else if (at_word("CASCADED", 1) && at(Keyword::Check, 2)) {
+    pos_ += 2;
+    option = ViewCheckOption::Cascaded;
+  } else if (at(Keyword::Local, 1) && at(Keyword::Check, 2)) {
+    pos_ += 2;
+    option = ViewCheckOption::Local;
+  } else {
+    return ViewCheckOption::None;
+  }
+  expect(Keyword::Check);
+  expect(Keyword::Option);
+  return option;
 }
 
 Drop Parser::parse_drop() {

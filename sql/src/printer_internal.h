@@ -316,6 +316,24 @@ class Printer {
   void print(const Pragma& p);
   void print(const CacheTable& c);
   void print(const UncacheTable& u);
+
+  // ALTER SCHEMA and ALTER TYPE (printer_alter_object.cpp)
+  void print(const AlterSchema& a);
+  void print(const AlterType& a);
+  void print(const AddEnumValue& a);
+  void print(const RenameEnumValue& r);
+  void print(const RenameAttribute& r);
+  void print(const AddAttribute& a);
+  void print(const DropAttribute& d);
+  void print(const AlterAttributeType& a);
+
+  // CREATE [CONSTRAINT] TRIGGER (printer_trigger.cpp)
+  void print(const CreateTrigger& t);
+
+  // CREATE ROLE and ALTER ROLE (printer_role.cpp)
+  void print(const CreateRole& c);
+  void print(const AlterRole& a);
+  void role_options(bool with, const std::vector<RoleOption>& options);
 };
 
 }  // namespace kivsql::detail

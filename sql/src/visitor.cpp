@@ -399,7 +399,7 @@ class Walker {
     return !c.query || query(*c.query);
   }
 
-  bool walk(Node<CreateView>& v) { return query(*v.query); }
+  bool walk(Node<CreateView>& v) { return storage_parameters(v.options) && query(*v.query); }
   bool walk(Node<Explain>& e) {
     for (auto& option : e.options)
       if (!opt(option.value)) return false;
@@ -542,6 +542,16 @@ class Walker {
   bool walk(Node<Discard>&) { return true; }
   bool walk(Node<Lock>&) { return true; }
   bool walk(Node<Checkpoint>&) { return true; }
+  bool walk(Node<AlterSchema>&) { return true; }
+  bool walk(Node<AlterType>&) { return true; }
+  bool walk(Node<CreateTrigger>& t) { return opt(t.when) && exprs(t.args); }
+  bool role_options(Node<std::vector<RoleOption>>& list) {
+    for (auto& o : list)
+      if (!opt(o.value)) return false;
+    return true;
+  }
+  bool walk(Node<CreateRole>& c) { return role_options(c.options); }
+  bool walk(Node<AlterRole>& a) { return role_options(a.options) && exprs(a.values); }
   bool walk(Node<RefreshMaterializedView>&) { return true; }
 };
 

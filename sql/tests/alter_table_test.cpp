@@ -120,7 +120,7 @@ TEST(AlterTable, Errors) {
            "ALTER TABLE t REPLICA IDENTITY PARTIAL",
            "ALTER TABLE t ENABLE TRIGGERS",
            "ALTER TABLE t OWNER TO",
-           "ALTER SCHEMA s RENAME TO u",
+           "ALTER SCHEMA s RENAME u",
            "ALTER TABLE t AS SELECT 1",
            "ALTER VIEW v AS",
        })

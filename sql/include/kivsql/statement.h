@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "kivsql/alter_object.h"
 #include "kivsql/alter_table.h"
 #include "kivsql/catalog_command.h"
 #include "kivsql/comment_on.h"
@@ -16,6 +17,7 @@
 #include "kivsql/create_index.h"
 #include "kivsql/create_schema.h"
 #include "kivsql/create_sequence.h"
+#include "kivsql/create_trigger.h"
 #include "kivsql/create_type.h"
 #include "kivsql/cursor.h"
 #include "kivsql/drop.h"
@@ -24,6 +26,7 @@
 #include "kivsql/merge.h"
 #include "kivsql/prepared.h"
 #include "kivsql/query.h"
+#include "kivsql/role.h"
 #include "kivsql/session.h"
 #include "kivsql/session_command.h"
 #include "kivsql/table_element.h"
@@ -198,6 +201,9 @@ struct CreateTable {
 };
 
 // CREATE [OR REPLACE] [MATERIALIZED] VIEW [IF NOT EXISTS] name [(cols)] AS query
+// WITH [CASCADED | LOCAL] CHECK OPTION after a view's query.
+enum class ViewCheckOption : std::uint8_t { None, Plain, Cascaded, Local };
+
 struct CreateView {
   bool or_replace = false;
   Temporary temporary = Temporary::No;  // Spark CREATE TEMPORARY VIEW
@@ -207,6 +213,9 @@ struct CreateView {
   ObjectName name;
   std::vector<Ident> columns;
   Box<Query> query;
+  bool recursive = false;                 // CREATE RECURSIVE VIEW v (cols) AS ...
+  std::vector<StorageParameter> options;  // WITH (security_barrier = true)
+  ViewCheckOption check_option = ViewCheckOption::None;
   friend bool operator==(const CreateView&, const CreateView&) = default;
 };
 
@@ -236,7 +245,8 @@ using StatementNode =
                  Set, Reset, Show, Transaction, Grant, Analyze, Vacuum, CommentOn, Use, Describe,
                  Pragma, CacheTable, UncacheTable, Merge, Copy, Call, Prepare, Execute, Deallocate,
                  DeclareCursor, FetchCursor, CloseCursor, Listen, Notify, Unlisten, Discard, Lock,
-                 Checkpoint, RefreshMaterializedView, Reindex, Cluster>;
+                 Checkpoint, RefreshMaterializedView, Reindex, Cluster, AlterSchema, AlterType,
+                 CreateTrigger, CreateRole, AlterRole>;
 
 struct Statement : VariantAccess<Statement> {
   StatementNode node;

@@ -1,0 +1,14 @@
+ALTER SCHEMA test_ns_schema_1 RENAME TO test_ns_schema_renamed;
+ALTER SCHEMA alt_nsp1 OWNER TO regress_alter_generic_user2;
+ALTER SCHEMA s OWNER TO CURRENT_USER;
+ALTER TYPE rainbow ADD VALUE 'purple';
+ALTER TYPE planets ADD VALUE IF NOT EXISTS 'pluto' AFTER 'neptune';
+ALTER TYPE planets ADD VALUE 'mercury' BEFORE 'venus';
+ALTER TYPE rainbow RENAME VALUE 'red' TO 'crimson';
+ALTER TYPE bogus RENAME TO bogon;
+ALTER TYPE public.bogon OWNER TO regress_user;
+ALTER TYPE bogon SET SCHEMA other;
+ALTER TYPE test_type RENAME ATTRIBUTE a TO aa CASCADE;
+ALTER TYPE test_type ADD ATTRIBUTE c text, DROP ATTRIBUTE IF EXISTS b;
+ALTER TYPE test_type ALTER ATTRIBUTE c SET DATA TYPE varchar(10) CASCADE;
+ALTER TYPE test_type ALTER ATTRIBUTE c TYPE int, DROP ATTRIBUTE d RESTRICT;

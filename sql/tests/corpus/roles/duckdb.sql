@@ -1,0 +1,17 @@
+CREATE ROLE regress_test_role;
+CREATE ROLE regress_role_super SUPERUSER;
+CREATE USER regress_priv_user1 WITH LOGIN PASSWORD 'secret' CONNECTION LIMIT 3;
+CREATE ROLE regress_passwd5 PASSWORD NULL;
+CREATE ROLE regress_inroles ROLE regress_role_1, regress_role_2 ADMIN regress_role_3 IN ROLE regress_role_4;
+CREATE ROLE regress_tenant NOINHERIT NOLOGIN NOBYPASSRLS VALID UNTIL '2042-02-02';
+CREATE GROUP regress_priv_group1;
+CREATE ROLE regress_createdb WITH CREATEDB CREATEROLE REPLICATION BYPASSRLS ENCRYPTED PASSWORD 'md5abc';
+ALTER ROLE regress_role_limited NOCREATEDB;
+ALTER USER regress_priv_user2 WITH CONNECTION LIMIT -1;
+ALTER ROLE regress_passwd1 PASSWORD 'foo';
+ALTER ROLE regress_test_role RENAME TO regress_renamed_role;
+ALTER ROLE regress_user SET search_path TO public, pg_catalog;
+ALTER USER regress_user SET work_mem = '64kB';
+ALTER ROLE regress_user SET statement_timeout TO DEFAULT;
+ALTER ROLE regress_user RESET work_mem;
+ALTER ROLE regress_user RESET ALL;
