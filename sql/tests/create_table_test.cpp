@@ -15,7 +15,7 @@ namespace {
 
 using testing::parse_one;
 
-const Dialect& postgres() { return *dialect_by_name("postgres"); }
+using testing::postgres;
 
 const CreateTable& create_table(const Statement& s) {
   static const CreateTable none;

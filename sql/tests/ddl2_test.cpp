@@ -19,7 +19,7 @@ namespace {
 
 using testing::parse_one;
 
-const Dialect& postgres() { return *dialect_by_name("postgres"); }
+using testing::postgres;
 
 struct PrintCase {
   std::string_view sql;

@@ -18,7 +18,7 @@ namespace {
 
 using testing::parse_one;
 
-const Dialect& postgres() { return *dialect_by_name("postgres"); }
+using testing::postgres;
 
 TEST(Ddl, PrintsTheCanonicalForm) {
   struct Case {

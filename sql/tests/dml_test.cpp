@@ -16,7 +16,7 @@ namespace {
 
 using testing::parse_one;
 
-const Dialect& postgres() { return *dialect_by_name("postgres"); }
+using testing::postgres;
 
 TEST(DmlWith, LeadingWithBelongsToTheStatement) {
   const Statement insert =

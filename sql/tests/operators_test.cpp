@@ -15,7 +15,7 @@ namespace {
 
 using testing::parse_expr_ok;
 
-const Dialect& pg() { return *dialect_by_name("postgres"); }
+using testing::postgres;
 
 TEST(CustomOperators, BinaryOperatorsKeepTheirText) {
   struct Case {
@@ -27,7 +27,7 @@ TEST(CustomOperators, BinaryOperatorsKeepTheirText) {
         Case{"a !=- 1", "!=-"}, Case{"a OPERATOR(pg_catalog.+) b", "OPERATOR(pg_catalog.+)"},
         Case{"a operator( \"my s\" . === ) b", "OPERATOR(\"my s\".===)"},
         Case{"a OPERATOR(~~) b", "OPERATOR(~~)"}, Case{"a OPERATOR(s.?) b", "OPERATOR(s.?)"}}) {
-    Expr e = parse_expr_ok(c.sql, pg());
+    Expr e = parse_expr_ok(c.sql, postgres());
     const BinaryOp* b = e.as<BinaryOp>();
     ASSERT_NE(b, nullptr) << c.sql;
     EXPECT_EQ(b->op, BinaryOperator::Custom) << c.sql;
@@ -44,7 +44,7 @@ TEST(CustomOperators, PrefixOperatorsKeepTheirText) {
        {Case{"|/ x", "|/"}, Case{"||/x", "||/"}, Case{"@ x", "@"}, Case{"# x", "#"},
         Case{"!!x", "!!"}, Case{"@@ b", "@@"}, Case{"?| s", "?|"}, Case{"@-@ p", "@-@"},
         Case{"OPERATOR(pg_catalog.-) 1", "OPERATOR(pg_catalog.-)"}}) {
-    Expr e = parse_expr_ok(c.sql, pg());
+    Expr e = parse_expr_ok(c.sql, postgres());
     const CustomUnaryOp* u = e.as<CustomUnaryOp>();
     ASSERT_NE(u, nullptr) << c.sql;
     EXPECT_EQ(u->op, c.op) << c.sql;
@@ -54,25 +54,25 @@ TEST(CustomOperators, PrefixOperatorsKeepTheirText) {
 // Custom operators bind tighter than comparisons and looser than + and -,
 // left to right; a prefix one takes the sums after it, as in PostgreSQL.
 TEST(CustomOperators, Precedence) {
-  Expr sum = parse_expr_ok("a <-> b + c", pg());
+  Expr sum = parse_expr_ok("a <-> b + c", postgres());
   ASSERT_NE(sum.as<BinaryOp>(), nullptr);
   EXPECT_EQ(sum.as<BinaryOp>()->op, BinaryOperator::Custom);
   EXPECT_TRUE(sum.as<BinaryOp>()->right->is<BinaryOp>());
 
-  Expr compare = parse_expr_ok("a <-> b = c", pg());
+  Expr compare = parse_expr_ok("a <-> b = c", postgres());
   ASSERT_NE(compare.as<BinaryOp>(), nullptr);
   EXPECT_EQ(compare.as<BinaryOp>()->op, BinaryOperator::Eq);
 
-  Expr chain = parse_expr_ok("a <-> b ## c", pg());
+  Expr chain = parse_expr_ok("a <-> b ## c", postgres());
   ASSERT_NE(chain.as<BinaryOp>(), nullptr);
   EXPECT_EQ(chain.as<BinaryOp>()->custom_op, "##");
   EXPECT_TRUE(chain.as<BinaryOp>()->left->is<BinaryOp>());
 
-  Expr abs = parse_expr_ok("@ -5 + 1", pg());
+  Expr abs = parse_expr_ok("@ -5 + 1", postgres());
   ASSERT_NE(abs.as<CustomUnaryOp>(), nullptr);
   EXPECT_TRUE(abs.as<CustomUnaryOp>()->expr->is<BinaryOp>());
 
-  Expr prefix_then_binary = parse_expr_ok("@ a <-> b", pg());
+  Expr prefix_then_binary = parse_expr_ok("@ a <-> b", postgres());
   ASSERT_NE(prefix_then_binary.as<BinaryOp>(), nullptr);
   EXPECT_TRUE(prefix_then_binary.as<BinaryOp>()->left->is<CustomUnaryOp>());
 }
@@ -89,10 +89,10 @@ TEST(CustomOperators, PrintedFormReadsBack) {
         Case{"- -x", "- -x"}, Case{"-+x", "-+x"}, Case{"+-x", "+-x"}, Case{"- |/ x", "- |/ x"},
         Case{"2*-1", "2 * -1"}, Case{"a<-1", "a < -1"}, Case{"(@ x)::int", "(@ x)::INT"},
         Case{"1 operator(+) 2", "1 OPERATOR(+) 2"}}) {
-    Expr e = parse_expr_ok(c.sql, pg());
+    Expr e = parse_expr_ok(c.sql, postgres());
     const std::string printed = to_sql(e);
     EXPECT_EQ(printed, c.printed) << c.sql;
-    auto again = parse_expression(printed, pg());
+    auto again = parse_expression(printed, postgres());
     ASSERT_TRUE(again) << printed;
     EXPECT_EQ(*again, e) << printed;
   }
@@ -110,7 +110,8 @@ TEST(CustomOperators, OnlyWhereOperatorsAreFreeForm) {
 
 TEST(CustomOperators, SortByAnOperator) {
   Statement s = testing::parse_one(
-      "SELECT a FROM t ORDER BY a USING >, b USING ~<~ NULLS LAST, c USING OPERATOR(s.<)", pg());
+      "SELECT a FROM t ORDER BY a USING >, b USING ~<~ NULLS LAST, c USING OPERATOR(s.<)",
+      postgres());
   const Query* q = s.as<Query>();
   ASSERT_NE(q, nullptr);
   ASSERT_EQ(q->order_by.size(), 3u);
@@ -120,14 +121,14 @@ TEST(CustomOperators, SortByAnOperator) {
   EXPECT_EQ(q->order_by[2].using_operator, "OPERATOR(s.<)");
   EXPECT_EQ(to_sql(s),
             "SELECT a FROM t ORDER BY a USING >, b USING ~<~ NULLS LAST, c USING OPERATOR(s.<)");
-  EXPECT_FALSE(parse_statements("SELECT a FROM t ORDER BY a USING", pg()));
+  EXPECT_FALSE(parse_statements("SELECT a FROM t ORDER BY a USING", postgres()));
   EXPECT_FALSE(parse_statements("SELECT a FROM t ORDER BY a USING >", testing::generic()));
 }
 
 TEST(CustomOperators, Errors) {
   for (std::string_view sql : {"a OPERATOR(pg_catalog.) b", "a OPERATOR(pg_catalog.+ b",
                                "a OPERATOR(x) b", "OPERATOR(+)", "a <->", "|/"}) {
-    EXPECT_FALSE(parse_whole_expression(sql, pg())) << sql;
+    EXPECT_FALSE(parse_whole_expression(sql, postgres())) << sql;
   }
 }
 

@@ -19,7 +19,7 @@ namespace {
 using testing::parse_expr_ok;
 using testing::parse_one;
 
-const Dialect& postgres() { return *dialect_by_name("postgres"); }
+using testing::postgres;
 
 template <class T>
 bool holds(const Expr& e) {

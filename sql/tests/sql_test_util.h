@@ -13,6 +13,7 @@
 namespace kivsql::testing {
 
 inline const Dialect& generic() { return *dialect_by_name("generic"); }
+inline const Dialect& postgres() { return *dialect_by_name("postgres"); }
 
 // The one statement of `sql`, or a test failure.
 inline Statement parse_one(std::string_view sql, const Dialect& dialect = generic()) {

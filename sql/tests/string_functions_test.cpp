@@ -15,7 +15,7 @@ namespace {
 
 using testing::parse_expr_ok;
 
-const Dialect& pg() { return *dialect_by_name("postgres"); }
+using testing::postgres;
 
 TEST(StringFunctions, Overlay) {
   Expr full = parse_expr_ok("overlay('Txxxxas' placing 'hom' from 2 for 4)");
@@ -32,25 +32,25 @@ TEST(StringFunctions, Overlay) {
 }
 
 TEST(StringFunctions, SubstringSimilar) {
-  Expr e = parse_expr_ok("substring('Thomas' similar '%#\"o_a#\"_' escape '#')", pg());
+  Expr e = parse_expr_ok("substring('Thomas' similar '%#\"o_a#\"_' escape '#')", postgres());
   const Substring* s = e.as<Substring>();
   ASSERT_NE(s, nullptr);
   EXPECT_TRUE(s->similar);
   EXPECT_EQ(to_sql(e), "SUBSTRING('Thomas' SIMILAR '%#\"o_a#\"_' ESCAPE '#')");
-  EXPECT_FALSE(parse_whole_expression("SUBSTRING(x SIMILAR p)", pg()));
+  EXPECT_FALSE(parse_whole_expression("SUBSTRING(x SIMILAR p)", postgres()));
   // SIMILAR TO stays an operator.
-  EXPECT_TRUE(parse_expr_ok("x SIMILAR TO 'a%'", pg()).is<Like>());
+  EXPECT_TRUE(parse_expr_ok("x SIMILAR TO 'a%'", postgres()).is<Like>());
 }
 
 TEST(StringFunctions, Overlaps) {
-  Expr e = parse_expr_ok("(s1, e1) OVERLAPS (s2, e2) AND ok", pg());
+  Expr e = parse_expr_ok("(s1, e1) OVERLAPS (s2, e2) AND ok", postgres());
   const BinaryOp* both = e.as<BinaryOp>();
   ASSERT_NE(both, nullptr);
   EXPECT_EQ(both->op, BinaryOperator::And);
   ASSERT_TRUE(both->left->is<BinaryOp>());
   EXPECT_EQ(both->left->as<BinaryOp>()->op, BinaryOperator::Overlaps);
   EXPECT_EQ(to_sql(e), "(s1, e1) OVERLAPS (s2, e2) AND ok");
-  Expr rows = parse_expr_ok("ROW(a, b) OVERLAPS ROW(c, d)", pg());
+  Expr rows = parse_expr_ok("ROW(a, b) OVERLAPS ROW(c, d)", postgres());
   ASSERT_NE(rows.as<BinaryOp>(), nullptr);
   EXPECT_EQ(rows.as<BinaryOp>()->op, BinaryOperator::Overlaps);
   // Without a row after it, OVERLAPS is an alias where the dialect allows one.
@@ -59,7 +59,7 @@ TEST(StringFunctions, Overlaps) {
 }
 
 TEST(WholeRow, QualifiedWildcardInsideExpressions) {
-  Expr cast = parse_expr_ok("(a.*)::text", pg());
+  Expr cast = parse_expr_ok("(a.*)::text", postgres());
   ASSERT_NE(cast.as<Cast>(), nullptr);
   const Nested* nested = cast.as<Cast>()->expr->as<Nested>();
   ASSERT_NE(nested, nullptr);
@@ -68,18 +68,18 @@ TEST(WholeRow, QualifiedWildcardInsideExpressions) {
   EXPECT_EQ(row->qualifier.parts.size(), 1u);
   EXPECT_EQ(to_sql(cast), "(a.*)::TEXT");
 
-  Expr fields = parse_expr_ok("(f(x)).*", pg());
+  Expr fields = parse_expr_ok("(f(x)).*", postgres());
   ASSERT_NE(fields.as<QualifiedWildcard>(), nullptr);
   EXPECT_TRUE(fields.as<QualifiedWildcard>()->expr);
   EXPECT_EQ(to_sql(fields), "(f(x)).*");
 
-  Expr row_call = parse_expr_ok("ROW(s.t.*) = ROW(u.*)", pg());
+  Expr row_call = parse_expr_ok("ROW(s.t.*) = ROW(u.*)", postgres());
   EXPECT_EQ(to_sql(row_call), "ROW(s.t.*) = ROW(u.*)");
 }
 
 // The visitor reaches the expressions inside the new nodes.
 TEST(StringFunctions, VisitorReachesEveryOperand) {
-  Expr e = parse_expr_ok("overlay(a placing |/ b from (f(c)).* for d) OVERLAPS (e)", pg());
+  Expr e = parse_expr_ok("overlay(a placing |/ b from (f(c)).* for d) OVERLAPS (e)", postgres());
   int names = 0;
   visit_expressions(e, [&](const Expr& node) {
     if (node.is<Ident>()) ++names;
@@ -116,20 +116,20 @@ TEST(StringFunctions, IsNormalized) {
     }
   }
   // A '::' after it casts the whole test, as after IS NULL.
-  Expr cast = parse_expr_ok("s IS NFC NORMALIZED::text", pg());
+  Expr cast = parse_expr_ok("s IS NFC NORMALIZED::text", postgres());
   ASSERT_TRUE(cast.is<Cast>());
   EXPECT_TRUE(cast.as<Cast>()->expr->is<IsCheck>());
   EXPECT_EQ(to_sql(cast), "s IS NFC NORMALIZED::TEXT");
   // The form needs NORMALIZED; an unknown form, or another dialect, is refused.
   for (std::string_view text : {"s IS NFC", "s IS NOT NFKD TRUE", "s IS NFX NORMALIZED"})
-    EXPECT_FALSE(parse_whole_expression(text, pg())) << text;
+    EXPECT_FALSE(parse_whole_expression(text, postgres())) << text;
   EXPECT_FALSE(parse_whole_expression("s IS NORMALIZED", *dialect_by_name("mysql")));
   // NORMALIZED and the forms remain names elsewhere.
-  EXPECT_TRUE(parse_expr_ok("normalized + nfc", pg()).is<BinaryOp>());
+  EXPECT_TRUE(parse_expr_ok("normalized + nfc", postgres()).is<BinaryOp>());
 }
 
 TEST(Calls, VariadicArgument) {
-  Expr e = parse_expr_ok("concat_ws(',', VARIADIC arr)", pg());
+  Expr e = parse_expr_ok("concat_ws(',', VARIADIC arr)", postgres());
   const Function* f = e.as<Function>();
   ASSERT_NE(f, nullptr);
   ASSERT_EQ(f->args.args.size(), 2u);
@@ -139,7 +139,7 @@ TEST(Calls, VariadicArgument) {
   EXPECT_FALSE(f->has_positional_args());
   EXPECT_EQ(to_sql(e), "concat_ws(',', VARIADIC arr)");
   // A column named variadic stays one; elsewhere VARIADIC is a name.
-  EXPECT_TRUE(parse_expr_ok("f(variadic)", pg()).as<Function>()->has_positional_args());
+  EXPECT_TRUE(parse_expr_ok("f(variadic)", postgres()).as<Function>()->has_positional_args());
   EXPECT_FALSE(parse_whole_expression("f(VARIADIC arr)", testing::generic()));
 }
 
@@ -153,14 +153,14 @@ TEST(UnicodeStrings, ParseIntoTheirTextAndPrintWithTheDefaultEscape) {
                         Case{"U&'d!0061t' UESCAPE '!'", "dat", "U&'dat'"},
                         Case{"u&'a\\\\b''c'", "a\\b'c", "U&'a\\\\b''c'"},
                         Case{"U&' \\' UESCAPE '!'", " \\", "U&' \\\\'"}}) {
-    Expr e = parse_expr_ok(c.sql, pg());
+    Expr e = parse_expr_ok(c.sql, postgres());
     const Value* v = e.as<Value>();
     ASSERT_NE(v, nullptr) << c.sql;
     EXPECT_EQ(v->prefix, StringPrefix::Unicode) << c.sql;
     EXPECT_EQ(v->text, c.text) << c.sql;
     EXPECT_EQ(to_sql(e), c.printed) << c.sql;
   }
-  Expr typed = parse_expr_ok("text U&'!0061' UESCAPE '!'", pg());
+  Expr typed = parse_expr_ok("text U&'!0061' UESCAPE '!'", postgres());
   ASSERT_NE(typed.as<TypedString>(), nullptr);
   EXPECT_EQ(typed.as<TypedString>()->value.text, "a");
 }
@@ -176,17 +176,17 @@ TEST(UnicodeStrings, NamesTakeAnEscapeClause) {
         Case{"SELECT t.U&\"a!0062\" UESCAPE '!' FROM s.U&\"t*0061\" UESCAPE '*' AS t",
              "SELECT t.\"ab\" FROM s.\"ta\" AS t"},
         Case{"SELECT 1 AS U&\"x!0079\" uescape '!'", "SELECT 1 AS \"xy\""}}) {
-    const Statement s = testing::parse_one(c.sql, pg());
+    const Statement s = testing::parse_one(c.sql, postgres());
     EXPECT_EQ(to_sql(s), c.printed) << c.sql;
-    EXPECT_EQ(testing::parse_one(c.printed, pg()), s) << c.sql;
+    EXPECT_EQ(testing::parse_one(c.printed, postgres()), s) << c.sql;
   }
   // The clause belongs to a U& name only.
-  EXPECT_FALSE(parse_statements("SELECT \"a\" UESCAPE '!' FROM t", pg()));
+  EXPECT_FALSE(parse_statements("SELECT \"a\" UESCAPE '!' FROM t", postgres()));
 }
 
 // Parenthesised tables and the reserved word TABLE, as PostgreSQL reads them.
 TEST(TableReferences, RefusedForms) {
-  for (const Dialect* dialect : {&testing::generic(), &pg()}) {
+  for (const Dialect* dialect : {&testing::generic(), &postgres()}) {
     for (std::string_view sql :
          {"SELECT * FROM (tbl AS tbl) AS t", "SELECT * FROM (tbl x) t",
           "SELECT * FROM ((tbl AS x)) AS t", "SELECT * FROM ((SELECT 1) AS x) AS y",

@@ -14,7 +14,7 @@ namespace {
 
 using testing::parse_expr_ok;
 
-const Dialect& pg() { return *dialect_by_name("postgres"); }
+using testing::postgres;
 
 TEST(TypedLiterals, AnyTypeNameBeforeAString) {
   struct Case {
@@ -43,21 +43,21 @@ TEST(TypedLiterals, AnyTypeNameBeforeAString) {
       {"bit varying(4) '10'", DataTypeKind::BitVarying, "BIT VARYING(4) '10'"},
   };
   for (const Case& c : cases) {
-    Expr e = parse_expr_ok(c.sql, pg());
+    Expr e = parse_expr_ok(c.sql, postgres());
     const TypedString* typed = e.as<TypedString>();
     ASSERT_NE(typed, nullptr) << c.sql;
     EXPECT_EQ(typed->type->kind, c.kind) << c.sql;
     EXPECT_EQ(to_sql(e), c.printed) << c.sql;
   }
-  Expr quoted = parse_expr_ok("\"char\" 'x'", pg());
+  Expr quoted = parse_expr_ok("\"char\" 'x'", postgres());
   EXPECT_EQ(quoted.as<TypedString>()->type->custom_name.parts.front().quote, QuoteStyle::Double);
 }
 
 TEST(TypedLiterals, NamesAndCallsStayWhatTheyAre) {
-  EXPECT_TRUE(parse_expr_ok("int4", pg()).is<Ident>());
-  EXPECT_TRUE(parse_expr_ok("varchar(3)", pg()).is<Function>());
-  EXPECT_TRUE(parse_expr_ok("s.f(1) || 'x'", pg()).is<BinaryOp>());
-  Statement s = testing::parse_one("SELECT text 'x' AS t, x AS y, f(1) z FROM t", pg());
+  EXPECT_TRUE(parse_expr_ok("int4", postgres()).is<Ident>());
+  EXPECT_TRUE(parse_expr_ok("varchar(3)", postgres()).is<Function>());
+  EXPECT_TRUE(parse_expr_ok("s.f(1) || 'x'", postgres()).is<BinaryOp>());
+  Statement s = testing::parse_one("SELECT text 'x' AS t, x AS y, f(1) z FROM t", postgres());
   EXPECT_EQ(to_sql(s), "SELECT TEXT 'x' AS t, x AS y, f(1) AS z FROM t");
 }
 
@@ -65,7 +65,7 @@ TEST(TypedLiterals, NamesAndCallsStayWhatTheyAre) {
 TEST(TypedLiterals, Refused) {
   for (std::string_view sql : {"count(*) 'x'", "f(DISTINCT a) 'x'", "f(a ORDER BY b) 'x'",
                                "f(a) OVER w 'x'", "f(n => 1) 'x'", "1 'x'"}) {
-    EXPECT_FALSE(parse_whole_expression(sql, pg())) << sql;
+    EXPECT_FALSE(parse_whole_expression(sql, postgres())) << sql;
   }
   // Only where the dialect reads them.
   for (std::string_view dialect : {"mysql", "snowflake", "bigquery"})
@@ -90,7 +90,7 @@ TEST(IntervalType, FieldsAndPrecision) {
       {"x::interval", IntervalFields::None, "x::INTERVAL"},
   };
   for (const Case& c : cases) {
-    Expr e = parse_expr_ok(c.sql, pg());
+    Expr e = parse_expr_ok(c.sql, postgres());
     const Cast* cast = e.as<Cast>();
     ASSERT_NE(cast, nullptr) << c.sql;
     EXPECT_EQ(cast->type.kind, DataTypeKind::Interval) << c.sql;
@@ -98,14 +98,14 @@ TEST(IntervalType, FieldsAndPrecision) {
     EXPECT_EQ(to_sql(e), c.printed) << c.sql;
   }
   Statement table =
-      testing::parse_one("CREATE TABLE t (a interval minute to second(2), b int)", pg());
+      testing::parse_one("CREATE TABLE t (a interval minute to second(2), b int)", postgres());
   EXPECT_EQ(to_sql(table), "CREATE TABLE t (a INTERVAL MINUTE TO SECOND(2), b INT)");
 }
 
 TEST(IntervalType, OnlyTheRangesSqlHas) {
   for (std::string_view sql : {"x::interval day to year", "x::interval year to day",
                                "x::interval second to minute", "x::interval day to"}) {
-    EXPECT_FALSE(parse_whole_expression(sql, pg())) << sql;
+    EXPECT_FALSE(parse_whole_expression(sql, postgres())) << sql;
   }
 }
 
