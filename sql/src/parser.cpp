@@ -42,17 +42,6 @@ Parser::Parser(std::vector<Token> tokens, const Dialect& dialect)
 
 // --- Tokens ------------------------------------------------------------------
 
-bool Parser::at_word(std::string_view upper, std::size_t ahead) const {
-  const Token& t = peek(ahead);
-  return t.kind == TokenKind::Word && t.quote == QuoteStyle::None && iequals(t.source, upper);
-}
-
-bool Parser::accept_word(std::string_view upper) {
-  if (!at_word(upper)) return false;
-  advance();
-  return true;
-}
-
 bool Parser::accept_sequence(std::initializer_list<Keyword> keywords) {
   std::size_t i = 0;
   for (Keyword k : keywords)

@@ -16,6 +16,8 @@
 
 namespace kivsql::detail {
 
+bool iequals(std::string_view a, std::string_view upper);
+
 // Thrown inside the parser only; parse_statements and parse_expression turn
 // it into a ParseError value before returning.
 struct ParseFailure {
@@ -74,7 +76,13 @@ class Parser {
   }
   bool at(TokenKind kind, std::size_t ahead = 0) const { return peek(ahead).kind == kind; }
   bool at(Keyword keyword, std::size_t ahead = 0) const { return peek(ahead).is(keyword); }
-  bool at_word(std::string_view upper, std::size_t ahead = 0) const;
+  // An unquoted word spelled `upper` in any case. Inline, like the rest: it
+  // stands in many clause checks, and most tokens fail it on the length.
+  bool at_word(std::string_view upper, std::size_t ahead = 0) const {
+    const Token& t = peek(ahead);
+    return t.kind == TokenKind::Word && t.source.size() == upper.size() &&
+           t.quote == QuoteStyle::None && iequals(t.source, upper);
+  }
   bool accept(TokenKind kind) {
     if (!at(kind)) return false;
     advance();
@@ -85,7 +93,11 @@ class Parser {
     advance();
     return true;
   }
-  bool accept_word(std::string_view upper);
+  bool accept_word(std::string_view upper) {
+    if (!at_word(upper)) return false;
+    advance();
+    return true;
+  }
   bool accept_sequence(std::initializer_list<Keyword> keywords);
   void expect(TokenKind kind);
   void expect(Keyword keyword);
@@ -431,8 +443,6 @@ class DepthGuard {
  private:
   Parser& parser_;
 };
-
-bool iequals(std::string_view a, std::string_view upper);
 
 // Whether a call of this name may be an SQL/JSON or SQL/XML special form.
 bool sql_json_xml_call_keyword(Keyword keyword);

@@ -11,9 +11,9 @@ void Printer::print(const Merge& m) {
     out_ += ' ';
   }
   out_ += m.into ? "MERGE INTO " : "MERGE ";
-  table_factor(m.target);
+  table_factor(*m.target);
   out_ += " USING ";
-  table_factor(m.source);
+  table_factor(*m.source);
   out_ += " ON ";
   expr(m.on);
   for (const MergeClause& c : m.clauses) print(c);

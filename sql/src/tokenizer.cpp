@@ -123,7 +123,8 @@ class Lexer {
 
   // Appends the token [p_, p_ + length) and moves past it. `plain` says that
   // the token is ASCII without line feeds, so the column moves by its length.
-  Token& emit(TokenKind kind, std::size_t length, bool plain = true) {
+  // Inlined by hand: every token passes through here, from many call sites.
+  [[gnu::always_inline]] Token& emit(TokenKind kind, std::size_t length, bool plain = true) {
     Token& token = slot_for(kind);
     token.source = std::string_view(p_, length);
     token.kind = kind;
@@ -340,7 +341,9 @@ class Lexer {
     emit(TokenKind::Number, static_cast<std::size_t>(q - p_));
   }
 
-  bool lex_word_or_prefixed_string() {
+  // Inlined into the main loop, as words are most tokens; the rare prefixed
+  // forms stay out of line.
+  [[gnu::always_inline]] bool lex_word_or_prefixed_string() {
     // PostgreSQL's U&'d\0061t' and U&"d\0061t" are one string or name with
     // escapes of their own; read as U & '...' they would mean a bitwise AND.
     if (dialect_.unicode_strings && lower(*p_) == 'u' && peek(1) == '&') {
@@ -463,12 +466,12 @@ class Lexer {
   // U&'text' [UESCAPE 'c']: its escapes are checked here, where PostgreSQL
   // checks them; the UESCAPE clause stays two tokens of its own, which the
   // parser skips.
-  bool lex_unicode_string() {
+  [[gnu::noinline]] bool lex_unicode_string() {
     return lex_string(2, StringPrefix::Unicode) && check_unicode_escapes(tokens_.back(), '\'');
   }
 
   // U&"name" [UESCAPE 'c']: a quoted name with the escapes of a U&'...' string.
-  bool lex_unicode_word() {
+  [[gnu::noinline]] bool lex_unicode_word() {
     if (!lex_quoted_word('"', QuoteStyle::Double, 2)) return false;
     Token& token = tokens_.back();
     token.string_prefix = StringPrefix::Unicode;
@@ -522,7 +525,7 @@ class Lexer {
   // Oracle q'<open>text<close>': the text runs to the first <close>' and
   // holds no escapes. Brackets close with their partner, other characters
   // with themselves.
-  bool lex_q_string() {
+  [[gnu::noinline]] bool lex_q_string() {
     const char open = p_[2];
     char close = open;
     switch (open) {

@@ -517,7 +517,7 @@ class Walker {
 
   bool walk(Node<Merge>& m) {
     if (!with(m.with)) return false;
-    if (!relation(m.target) || !relation(m.source) || !expr(m.on)) return false;
+    if (!relation(*m.target) || !relation(*m.source) || !expr(m.on)) return false;
     for (auto& clause : m.clauses)
       if (!opt(clause.condition) || !assignments(clause.assignments) || !exprs(clause.values))
         return false;

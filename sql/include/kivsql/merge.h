@@ -34,8 +34,10 @@ struct MergeClause {
 struct Merge {
   std::optional<With> with;
   bool into = true;  // INTO written (BigQuery leaves it out)
-  TableFactor target;
-  TableFactor source;
+  // Boxed: two table factors inline would make Merge, and so every
+  // Statement, several times its usual size.
+  Box<TableFactor> target;
+  Box<TableFactor> source;
   Expr on;
   std::vector<MergeClause> clauses;
   std::vector<SelectItem> returning;
