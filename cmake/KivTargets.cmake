@@ -9,6 +9,10 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   list(APPEND KIV_WARNINGS -fbracket-depth=1024)
 endif()
 set(KIV_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+# Test sources are compiled with ASan alone: UBSan's checks are for the code
+# under test, which the libraries hold, and on the syntax-tree-heavy test
+# files they cost two fifths of the build. Tests still link every runtime.
+set(KIV_TEST_SANITIZER_FLAGS -fsanitize=address -fno-omit-frame-pointer)
 
 # kiv_sources(<var> <dir> [RECURSE])
 # Every C++ file of the tree is a .cpp source or a .h header. The glob takes
@@ -56,15 +60,20 @@ function(kiv_gtest name)
   target_compile_options(${name} PRIVATE ${KIV_WARNINGS})
   target_compile_definitions(${name} PRIVATE KIV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
-  kiv_sanitize(${name})
+  kiv_sanitize(${name} TEST)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # A fuzz build (KIV_BUILD_FUZZ) always has the sanitizers, and compiles our
 # code with libFuzzer's coverage instrumentation as well.
 function(kiv_sanitize target)
+  cmake_parse_arguments(ARG "TEST" "" "" ${ARGN})
   if(KIV_SANITIZE OR KIV_BUILD_FUZZ)
-    target_compile_options(${target} PRIVATE ${KIV_SANITIZER_FLAGS})
+    if(ARG_TEST)
+      target_compile_options(${target} PRIVATE ${KIV_TEST_SANITIZER_FLAGS})
+    else()
+      target_compile_options(${target} PRIVATE ${KIV_SANITIZER_FLAGS})
+    endif()
     target_link_options(${target} PUBLIC ${KIV_SANITIZER_FLAGS})
   endif()
   if(KIV_BUILD_FUZZ)
