@@ -10,6 +10,10 @@
 
 namespace kiv_ad {
 
+// The plan's standard encoding, written deterministically, so that the same
+// plan always gives the same bytes: what a step hands to the engine.
+[[nodiscard]] std::string encode_plan(const substrait::Plan& plan);
+
 // A plan whose result the engine materializes as the table `name`. Its reads
 // of earlier steps' tables name their columns without types until they are
 // bound (bind_reads).

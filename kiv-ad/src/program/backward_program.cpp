@@ -10,26 +10,22 @@
 
 namespace kiv_ad {
 
-namespace {
-
-// Deterministic, so that the same program always gives the same bytes.
-std::string serialized(const substrait::Plan& plan) {
+std::string encode_plan(const substrait::Plan& plan) {
   std::string bytes;
   {
     google::protobuf::io::StringOutputStream stream(&bytes);
     google::protobuf::io::CodedOutputStream coded(&stream);
     coded.SetSerializationDeterministic(true);
-    // Serialization fails only past 2 GiB, which no plan of a program nears.
+    // Encoding fails only past 2 GiB, which no plan that protobuf could decode
+    // or a program could build reaches.
     static_cast<void>(plan.SerializeToCodedStream(&coded));
   }
   return bytes;
 }
 
-}  // namespace
+std::string Step::plan_bytes() const { return encode_plan(plan); }
 
-std::string Step::plan_bytes() const { return serialized(plan); }
-
-std::string Check::plan_bytes() const { return serialized(plan); }
+std::string Check::plan_bytes() const { return encode_plan(plan); }
 
 std::vector<StepRef> BackwardProgram::steps() const {
   std::vector<StepRef> out;

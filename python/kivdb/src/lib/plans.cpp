@@ -2,9 +2,6 @@
 // schema, and building the options of grad_plan and vjp_plan.
 #include "lib/plans.h"
 
-#include <google/protobuf/io/coded_stream.h>
-#include <google/protobuf/io/zero_copy_stream_impl_lite.h>
-
 #include "kiv_support/try.h"
 
 namespace kivdb {
@@ -33,18 +30,6 @@ std::expected<substrait::Plan, binding::PendingException> decode_plan(std::strin
         binding::value_error("not a Substrait plan: " + std::string(kDecodeFailure)));
   }
   return plan;
-}
-
-std::string encode_plan(const substrait::Plan& plan) {
-  std::string bytes;
-  {
-    google::protobuf::io::StringOutputStream stream(&bytes);
-    google::protobuf::io::CodedOutputStream coded(&stream);
-    coded.SetSerializationDeterministic(true);
-    // Encoding fails only past 2 GiB, which the codec could not have decoded.
-    static_cast<void>(plan.SerializeToCodedStream(&coded));
-  }
-  return bytes;
 }
 
 std::optional<substrait::NamedStruct> read_schema(const substrait::Plan& plan) {

@@ -10,6 +10,7 @@
 
 #include "binding/pending_exception.h"
 #include "kiv_ad/options.h"
+#include "kiv_ad/program.h"
 #include "substrait/plan.pb.h"
 
 namespace kivdb {
@@ -20,8 +21,8 @@ namespace kivdb {
 [[nodiscard]] std::expected<substrait::Plan, binding::PendingException> decode_plan(
     std::string_view bytes);
 
-// The plan's standard encoding, written deterministically.
-std::string encode_plan(const substrait::Plan& plan);
+// Plans go back to Python in kiv_ad's deterministic encoding.
+using kiv_ad::encode_plan;
 
 // The base schema of the table read under the plan's root, through any
 // filters and projections: what the engine's plan of
