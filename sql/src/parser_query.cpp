@@ -1045,39 +1045,15 @@ TableFactor Parser::parse_parenthesized_factor() {
 
 // --- ORDER BY -----------------------------------------------------------------
 
-namespace {
-
-// A token of an operator: punctuation made of operator characters only.
-bool is_operator_token(const Token& t) {
-  if (t.kind == TokenKind::Eof || t.kind == TokenKind::Word || t.kind == TokenKind::Number ||
-      t.kind == TokenKind::String || t.kind == TokenKind::Placeholder || t.source.empty())
-    return false;
-  for (char c : t.source)
-    if (std::string_view("+-*/<>=~!@#%^&|`?").find(c) == std::string_view::npos) return false;
-  return true;
-}
-
-}  // namespace
-
 // PostgreSQL's ORDER BY x USING op, after USING: an operator, or
-// OPERATOR(schema.op). The tokenizer splits an operator it does not know,
-// such as ~<~, into pieces; the pieces that touch make up the operator.
+// OPERATOR(schema.op). The dialects that have it lex a run of operator
+// characters such as ~<~ as one token.
 std::string Parser::parse_ordering_operator() {
-  std::string op;
-  if (at_word("OPERATOR") && at(TokenKind::LParen, 1)) {
-    pos_ += 2;
-    op = "OPERATOR(";
-    while (at(TokenKind::Word) || at(TokenKind::Period) || is_operator_token(peek()))
-      op += advance().source;
-    expect(TokenKind::RParen);
-    op += ')';
-    return op;
+  if (at(Keyword::Operator) && at(TokenKind::LParen, 1)) {
+    advance();
+    return parse_qualified_operator();
   }
-  if (!is_operator_token(peek())) fail_expected("an operator after USING");
-  op += advance().source;
-  while (is_operator_token(peek()) && peek().byte_begin == previous().byte_end)
-    op += advance().source;
-  return op;
+  return parse_operator_symbol();
 }
 
 // --- WINDOW -------------------------------------------------------------------
