@@ -2,6 +2,7 @@
 //
 //   sql_bench [source-dir]                   tokenize, parse, parse+print in MB/s
 //   sql_bench --per-statement [source-dir]   parse time of each statement
+//   sql_bench --statements FILE [DIALECT]    short statements, one a line
 //
 // Texts: every bench/corpus/*.sql file, read in the generic dialect, and
 // every sql/tests/corpus/<dialect>.sql file, read in its own dialect. Each
@@ -15,6 +16,13 @@
 //
 // so that another tool (bench/sql_parse_bench.py) can time a different
 // parser on exactly the same texts.
+//
+// The statements mode reads one statement a line (bench/short_statements.py
+// writes such files) and reports the median and mean parse time per
+// statement, parse and tokenize throughput over all of them, the ratio of
+// the two, and the memory the parsed trees hold per byte of text.
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -273,6 +281,106 @@ void bench_per_statement(const std::vector<Text>& texts) {
               total_ns > 0 ? total_bytes / (total_ns / 1e9) / 1e6 : 0.0);
 }
 
+// --- Short statements, one a line ----------------------------------------------
+
+std::vector<std::string> read_lines(const std::filesystem::path& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);)
+    if (line.find_first_not_of(" \t\r") != std::string::npos) lines.push_back(line);
+  return lines;
+}
+
+long peak_rss_kb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// Best nanoseconds per call of `once` on one statement: rounds of `repeat`
+// calls, the best of `rounds`.
+template <class F>
+double best_ns(F&& once, int repeat, int rounds) {
+  double best = 1e300;
+  for (int r = 0; r < rounds; ++r) {
+    const auto start = Clock::now();
+    for (int i = 0; i < repeat; ++i)
+      if (!once()) std::abort();
+    const std::chrono::duration<double, std::nano> elapsed = Clock::now() - start;
+    best = std::min(best, elapsed.count() / repeat);
+  }
+  return best;
+}
+
+int bench_statements(const std::filesystem::path& path, const kivsql::Dialect& dialect) {
+  const std::vector<std::string> all = read_lines(path);
+  std::vector<std::string_view> statements;
+  std::size_t bytes = 0;
+  for (const std::string& sql : all) {
+    if (!kivsql::parse_statements(sql, dialect)) {
+      std::printf("fails, left out: %s\n", sql.c_str());
+      continue;
+    }
+    statements.push_back(sql);
+    bytes += sql.size();
+  }
+  if (statements.empty()) {
+    std::fprintf(stderr, "no statement of %s parses\n", path.c_str());
+    return 1;
+  }
+
+  // Memory first, while the heap is fresh: every tree kept alive at once.
+  const long rss_before = peak_rss_kb();
+  {
+    std::vector<std::vector<kivsql::Statement>> trees;
+    trees.reserve(statements.size());
+    for (std::string_view sql : statements)
+      trees.push_back(*kivsql::parse_statements(sql, dialect));
+    const long rss_after = peak_rss_kb();
+    std::printf(
+        "trees of all %zu statements held at once: peak RSS +%ld KiB, %.1f bytes per byte of SQL\n",
+        statements.size(), rss_after - rss_before,
+        static_cast<double>(rss_after - rss_before) * 1024.0 / static_cast<double>(bytes));
+  }
+
+  std::vector<double> parse_ns;
+  double parse_total = 0;
+  double tokenize_total = 0;
+  for (std::string_view sql : statements) {
+    const double p =
+        best_ns([&] { return kivsql::parse_statements(sql, dialect).has_value(); }, 200, 5);
+    const double t = best_ns([&] { return kivsql::tokenize(sql, dialect).has_value(); }, 200, 5);
+    parse_ns.push_back(p);
+    parse_total += p;
+    tokenize_total += t;
+  }
+  std::vector<double> sorted = parse_ns;
+  std::sort(sorted.begin(), sorted.end());
+  const double median = sorted[sorted.size() / 2];
+
+  // The corpus in order, each statement parsed once: caches as a stream of
+  // different statements leaves them.
+  const double stream_mb_s = best_mb_per_s(
+      bytes,
+      [&] {
+        for (std::string_view sql : statements)
+          if (!kivsql::parse_statements(sql, dialect)) std::abort();
+      },
+      1.0);
+
+  std::printf("%zu statements, %zu bytes (%.0f bytes on average), dialect %s\n", statements.size(),
+              bytes, static_cast<double>(bytes) / statements.size(),
+              std::string(dialect.name).c_str());
+  std::printf("parse per statement: median %.2f us, mean %.2f us, p90 %.2f us, max %.2f us\n",
+              median / 1e3, parse_total / statements.size() / 1e3,
+              sorted[sorted.size() * 9 / 10] / 1e3, sorted.back() / 1e3);
+  std::printf("parse:    %.1f MB/s (best per statement), %.1f MB/s (the corpus streamed)\n",
+              bytes / (parse_total / 1e9) / 1e6, stream_mb_s);
+  std::printf("tokenize: %.1f MB/s; parse takes %.1fx the time of tokenizing\n",
+              bytes / (tokenize_total / 1e9) / 1e6, parse_total / tokenize_total);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -282,8 +390,18 @@ int main(int argc, char** argv) {
     std::string_view arg = argv[i];
     if (arg == "--per-statement") {
       per_statement = true;
+    } else if (arg == "--statements" && i + 1 < argc) {
+      const char* dialect_name = i + 2 < argc ? argv[i + 2] : "generic";
+      const kivsql::Dialect* dialect = kivsql::dialect_by_name(dialect_name);
+      if (dialect == nullptr) {
+        std::fprintf(stderr, "unknown dialect %s\n", dialect_name);
+        return 2;
+      }
+      return bench_statements(argv[i + 1], *dialect);
     } else if (arg.starts_with("-")) {
-      std::fprintf(stderr, "usage: sql_bench [--per-statement] [source-dir]\n");
+      std::fprintf(
+          stderr,
+          "usage: sql_bench [--per-statement] [source-dir] | --statements FILE [DIALECT]\n");
       return 2;
     } else {
       root = arg;
