@@ -1,16 +1,17 @@
 """Marker rewriting from Python, side by side with sqlglot parsing the same
 text, and the pre-scan path on marker-free text.
 
-    python3 bench/rewrite_bench.py [--corpus DIR] [--seconds S]
+    python3 bench/rewrite_bench.py [--corpus DIR | --short N] [--seconds S]
 
 Texts: the SQL layer's query corpus (every *.sql file under sql/tests/corpus,
 named after its dialect, statements separated by ';'), or the few generic
-queries below when there is none. Both sides read each text in its dialect.
+queries below when there is none; with --short, N short statements from
+bench/short_statements.py, read as generic SQL. Both sides read each text in its dialect.
 Each query is measured as written (no marker) and with a marker added to its
 select list. sqlglot (PyPI `sqlglot`) is a bench-only dependency; without it
 only kivdb's own numbers are printed.
 
-Aims: rewrite_sql with markers at least 50x faster than sqlglot.parse on the
+Aims: rewrite_sql with markers at least 100x faster than sqlglot.parse on the
 same text; marker-free text through rewrite_sql at 1 GB/s or more; time per
 marker flat from a thousand to a hundred thousand markers in one text.
 """
@@ -36,6 +37,8 @@ except ImportError:  # the comparison is optional
     sqlglot = None
 
 ROOT = Path(__file__).resolve().parent.parent
+sys.path.insert(0, str(ROOT / "bench"))
+import short_statements  # noqa: E402 - the bench directory is not a package
 
 FALLBACK_QUERIES = [
     "SELECT l_returnflag, l_linestatus, SUM(l_quantity) AS sum_qty, "
@@ -168,12 +171,18 @@ def report_marker_scaling(budget: float) -> None:
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--corpus", type=Path, default=ROOT / "sql" / "tests" / "corpus")
+    parser.add_argument("--short", type=int, metavar="N",
+                        help="N generated short statements instead of the corpus")
     parser.add_argument("--seconds", type=float, default=2.0,
                         help="time budget per measurement")
     args = parser.parse_args()
 
-    queries = corpus_queries(args.corpus) if args.corpus.is_dir() else []
-    source = f"corpus {args.corpus}" if queries else "built-in queries (no corpus found)"
+    if args.short:
+        queries = [("generic", text) for text in short_statements.generate(args.short)]
+        source = f"{args.short} short statements"
+    else:
+        queries = corpus_queries(args.corpus) if args.corpus.is_dir() else []
+        source = f"corpus {args.corpus}" if queries else "built-in queries (no corpus found)"
     print(f"texts: {source}")
     if sqlglot is None:
         print("sqlglot is not installed: kivdb's numbers only (pip install sqlglot)")

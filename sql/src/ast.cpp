@@ -32,7 +32,7 @@ void destroy_guarded(Node& node) {
 
 }  // namespace
 
-Expr::Expr() : node(Value{}) {}
+Expr::Expr() : node(std::in_place_type<Value>) {}
 Expr::Expr(const Expr& other) : node(other.is_leaf() ? other.node : copy_guarded(other.node)) {}
 Expr::Expr(Expr&& other) noexcept : node(std::move(other.node)) {}
 
@@ -42,6 +42,11 @@ Expr& Expr::operator=(const Expr& other) {
 }
 
 Expr& Expr::operator=(Expr&& other) noexcept {
+  // A leaf has no children, so `other` cannot live inside it.
+  if (is_leaf()) {
+    node = std::move(other.node);
+    return *this;
+  }
   // `other` may be a child of this node: move it out before the old tree goes.
   Expr incoming(std::move(other));
   if (!is_leaf()) destroy_guarded(node);
@@ -59,7 +64,7 @@ bool operator==(const Expr& a, const Expr& b) {
   return kiv_support::run_with_sufficient_stack([&] { return a.node == b.node; });
 }
 
-SetExpr::SetExpr() : node(Select{}) {}
+SetExpr::SetExpr() : node(std::in_place_type<Select>) {}
 SetExpr::SetExpr(const SetExpr& other) : node(copy_guarded(other.node)) {}
 SetExpr::SetExpr(SetExpr&& other) noexcept : node(std::move(other.node)) {}
 

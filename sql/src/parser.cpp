@@ -149,7 +149,7 @@ std::vector<Statement> Parser::parse_statements() {
   while (true) {
     while (accept(TokenKind::Semicolon)) {}
     if (at(TokenKind::Eof)) break;
-    statements.push_back(parse_statement());
+    parse_statement(statements.emplace_back());
     if (!at(TokenKind::Eof) && !at(TokenKind::Semicolon)) fail_expected("end of statement");
   }
   return statements;

@@ -171,7 +171,7 @@ int Parser::next_precedence() const {
   return kPrecLowest;
 }
 
-Expr Parser::parse_infix(Expr left, int precedence) {
+Expr Parser::parse_infix(Expr&& left, int precedence) {
   const Token& t = advance();
   auto binary = [&](BinaryOperator op) {
     Expr right = parse_subexpr(precedence);
@@ -776,7 +776,11 @@ Expr Parser::parse_word_prefix() {
 // A name: a column, a.b.c, or a call f(...) / schema.f(...).
 Expr Parser::parse_name_expression() {
   const Token& first = peek();
-  std::vector<Ident> parts{parse_ident()};
+  Ident name = parse_ident();
+  // Most names are a lone column: no list for them.
+  if (!at(TokenKind::Period) && !at(TokenKind::LParen)) return name;
+  std::vector<Ident> parts;
+  parts.push_back(std::move(name));
   while (at(TokenKind::Period) && at(TokenKind::Word, 1)) {
     advance();
     parts.push_back(parse_ident());

@@ -121,7 +121,7 @@ class Parser {
   Expr parse_parenthesized_prefix();
   Expr parse_name_expression();
   int next_precedence() const;
-  Expr parse_infix(Expr left, int precedence);
+  Expr parse_infix(Expr&& left, int precedence);  // moves from `left`
   Expr parse_is(Expr left);
   bool parse_normalized_test(IsCheck& check);
   Expr parse_negatable(Expr left, bool negated);
@@ -174,31 +174,37 @@ class Parser {
 
   // --- Queries ---------------------------------------------------------------
   Query parse_query();
+  void parse_query(Query& query);  // into an empty Query
   Query parse_query_after(Query first);
   bool at_set_operator() const;
   void parse_query_tail(Query& query);
   Query parse_query_body_only(SetExpr body);
   With parse_with();
   Cte parse_cte();
-  SetExpr parse_set_expr(int precedence);
-  SetExpr parse_set_operations(SetExpr left, int precedence);
-  SetExpr parse_set_primary();
-  Select parse_select();
+  // Query bodies are read straight into their boxes: a Select is large, and
+  // moving it from frame to frame on its way into the tree costs more than
+  // reading a short one.
+  Box<SetExpr> parse_set_expr(int precedence);
+  Box<SetExpr> parse_set_operations(Box<SetExpr> left, int precedence);
+  Box<SetExpr> parse_set_primary();
+  void parse_select(Select& select);
   void parse_from_list(std::vector<TableWithJoins>& from);
   void parse_projection(Select& select);
   void parse_select_clauses(Select& select);
   Values parse_values();
-  SelectItem parse_select_item();
+  void parse_select_item(SelectItem& item);
   void parse_wildcard_options(WildcardOptions& options);
   std::optional<Ident> parse_column_alias();
   std::optional<TableAlias> parse_table_alias();
   bool at_dialect_clause() const;
   TableWithJoins parse_table_with_joins();
+  void parse_table_with_joins(TableWithJoins& item);  // into an empty item
   void parse_joins(TableWithJoins& item);
   static bool joins_with_qualifier(JoinOperator op);
   bool at_join_operator();
   TableFactor parse_table_factor();
-  TableFactor parse_table_factor_primary();
+  void parse_table_factor(TableFactor& factor);  // replaces what `factor` holds
+  void parse_table_factor_primary(TableFactor& factor);
   std::vector<AliasedExpr> parse_aliased_exprs();
   TableFactor parse_pivot(TableFactor table);
   TableFactor parse_unpivot(TableFactor table);
@@ -227,13 +233,18 @@ class Parser {
 
   // --- Statements ------------------------------------------------------------
   Statement parse_statement();
+  void parse_statement(Statement& statement);  // into a default (empty query) Statement
+  Statement parse_other_statement();
   Insert parse_insert(InsertVerb verb);
+  void parse_insert(Insert& insert, InsertVerb verb);  // into an empty Insert
   OnConflict parse_on_conflict();
   std::vector<Assignment> parse_assignments();
   std::vector<SelectItem> parse_returning();
   void parse_table_options(std::vector<TableOption>& options);
   Update parse_update();
+  void parse_update(Update& update);  // into an empty Update
   Delete parse_delete();
+  void parse_delete(Delete& del);  // into an empty Delete
   Statement parse_create();
   CreateTable parse_create_table(bool or_replace, Temporary temporary);
   CreateView parse_create_view(bool or_replace, bool materialized);

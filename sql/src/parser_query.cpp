@@ -26,12 +26,16 @@ bool has_alias(const TableFactor& factor) {
 // --- Queries -----------------------------------------------------------------
 
 Query Parser::parse_query() {
-  DepthGuard guard(*this);
   Query query;
+  parse_query(query);
+  return query;
+}
+
+void Parser::parse_query(Query& query) {
+  DepthGuard guard(*this);
   if (at(Keyword::With)) query.with = parse_with();
   query.body = parse_set_expr(0);
   parse_query_tail(query);
-  return query;
 }
 
 // ((SELECT 1) UNION (SELECT 2) OFFSET 2) in an expression: the parentheses
@@ -40,7 +44,7 @@ Query Parser::parse_query() {
 Query Parser::parse_query_after(Query first) {
   DepthGuard guard(*this);
   Query query;
-  query.body = parse_set_operations(SetExpr{Box<Query>(std::move(first))}, 0);
+  query.body = parse_set_operations(Box<SetExpr>::make(Box<Query>(std::move(first))), 0);
   parse_query_tail(query);
   return query;
 }
@@ -252,12 +256,12 @@ CteCycle Parser::parse_cte_cycle() {
   return cycle;
 }
 
-SetExpr Parser::parse_set_expr(int precedence) {
+Box<SetExpr> Parser::parse_set_expr(int precedence) {
   return parse_set_operations(parse_set_primary(), precedence);
 }
 
 // The set operations that follow `left`, binding tighter than `precedence`.
-SetExpr Parser::parse_set_operations(SetExpr left, int precedence) {
+Box<SetExpr> Parser::parse_set_operations(Box<SetExpr> left, int precedence) {
   while (true) {
     SetOperator op;
     int op_precedence;
@@ -287,14 +291,18 @@ SetExpr Parser::parse_set_operations(SetExpr left, int precedence) {
       operation.quantifier = SetQuantifier::Distinct;
     operation.left = std::move(left);
     operation.right = parse_set_expr(op_precedence);
-    left = std::move(operation);
+    left = Box<SetExpr>::make(std::move(operation));
   }
   return left;
 }
 
-SetExpr Parser::parse_set_primary() {
-  if (at(Keyword::Select) || (dialect_.from_first && at(Keyword::From))) return parse_select();
-  if (at(Keyword::Values)) return parse_values();
+Box<SetExpr> Parser::parse_set_primary() {
+  if (at(Keyword::Select) || (dialect_.from_first && at(Keyword::From))) {
+    Box<SetExpr> body = Box<SetExpr>::make();  // an empty Select
+    parse_select(std::get<Select>(body->node));
+    return body;
+  }
+  if (at(Keyword::Values)) return Box<SetExpr>::make(parse_values());
   // TABLE t, short for SELECT * FROM t.
   if (at(Keyword::Table) && at(TokenKind::Word, 1)) {
     advance();
@@ -302,12 +310,12 @@ SetExpr Parser::parse_set_primary() {
     table.only = dialect_.table_inheritance && at(Keyword::Only) && at(TokenKind::Word, 1) &&
                  accept(Keyword::Only);
     table.name = parse_object_name();
-    return table;
+    return Box<SetExpr>::make(std::move(table));
   }
   if (accept(TokenKind::LParen)) {
     Box<Query> inner = parse_query();
     expect(TokenKind::RParen);
-    return inner;
+    return Box<SetExpr>::make(std::move(inner));
   }
   fail_expected("SELECT, VALUES, or a subquery in the query body");
 }
@@ -323,8 +331,7 @@ Values Parser::parse_values() {
   return values;
 }
 
-Select Parser::parse_select() {
-  Select select;
+void Parser::parse_select(Select& select) {
   if (dialect_.from_first && accept(Keyword::From)) {
     select.from_first = true;
     parse_from_list(select.from);
@@ -336,11 +343,10 @@ Select Parser::parse_select() {
     if (accept(Keyword::From)) parse_from_list(select.from);
   }
   parse_select_clauses(select);
-  return select;
 }
 
 void Parser::parse_from_list(std::vector<TableWithJoins>& from) {
-  do from.push_back(parse_table_with_joins());
+  do parse_table_with_joins(from.emplace_back());
   while (accept(TokenKind::Comma));
 }
 
@@ -386,7 +392,7 @@ void Parser::parse_projection(Select& select) {
       ((dialect_.empty_list_before_from && at(Keyword::From)) ||
        (dialect_.empty_select_list && at_select_list_end())))
     return;
-  do select.projection.push_back(parse_select_item());
+  do parse_select_item(select.projection.emplace_back());
   while (accept(TokenKind::Comma));
 }
 
@@ -530,22 +536,21 @@ LateralView Parser::parse_lateral_view() {
   return view;
 }
 
-SelectItem Parser::parse_select_item() {
-  SelectItem item;
+// Into an empty item, in place in its list: an item is large.
+void Parser::parse_select_item(SelectItem& item) {
   if (accept(TokenKind::Star)) {
     item.kind = SelectItemKind::Wildcard;
     parse_wildcard_options(item.options);
-    return item;
+    return;
   }
   if (at_qualified_wildcard()) {
     item.kind = SelectItemKind::QualifiedWildcard;
     item.qualifier = parse_wildcard_qualifier();
     parse_wildcard_options(item.options);
-    return item;
+    return;
   }
   item.expr = parse_expr();
   item.alias = parse_column_alias();
-  return item;
 }
 
 void Parser::parse_wildcard_options(WildcardOptions& options) {
@@ -650,18 +655,22 @@ void Parser::parse_alias_columns(TableAlias& alias, bool types_required) {
 
 TableWithJoins Parser::parse_table_with_joins() {
   TableWithJoins item;
-  item.relation = parse_table_factor();
-  parse_joins(item);
+  parse_table_with_joins(item);
   return item;
+}
+
+void Parser::parse_table_with_joins(TableWithJoins& item) {
+  parse_table_factor(item.relation);
+  parse_joins(item);
 }
 
 void Parser::parse_joins(TableWithJoins& item) {
   JoinOperator op;
   bool natural = false;
   while (parse_join_operator(op, natural)) {
-    Join join;
+    Join& join = item.joins.emplace_back();  // filled in place: a Join is large
     join.op = op;
-    join.relation = parse_table_factor();
+    parse_table_factor(join.relation);
     // PostgreSQL's a JOIN b JOIN c ON x ON y: the joins that follow b, up to
     // the ON of the first, make its right operand, as if in parentheses.
     if (dialect_.right_nested_joins && !natural && !at(Keyword::On) && !at(Keyword::Using) &&
@@ -684,7 +693,6 @@ void Parser::parse_joins(TableWithJoins& item) {
         if (dialect_.join_using_alias && accept(Keyword::As)) join.using_alias = parse_ident();
       }
     }
-    item.joins.push_back(std::move(join));
   }
 }
 
@@ -769,14 +777,19 @@ bool Parser::parse_join_operator(JoinOperator& op, bool& natural) {
 }
 
 TableFactor Parser::parse_table_factor() {
-  TableFactor factor = parse_table_factor_primary();
+  TableFactor factor;
+  parse_table_factor(factor);
+  return factor;
+}
+
+void Parser::parse_table_factor(TableFactor& factor) {
+  parse_table_factor_primary(factor);
   while (at(TokenKind::LParen, 1) && (at(Keyword::Pivot) || at(Keyword::Unpivot))) {
     if (accept(Keyword::Pivot))
       factor = parse_pivot(std::move(factor));
     else
       factor = parse_unpivot(std::move(factor));
   }
-  return factor;
 }
 
 std::vector<AliasedExpr> Parser::parse_aliased_exprs() {
@@ -893,17 +906,23 @@ Box<TableVersion> Parser::parse_table_version() {
   return Box<TableVersion>(std::move(version));
 }
 
-TableFactor Parser::parse_table_factor_primary() {
-  if (dialect_.sql_json_xml && at_document_table()) return parse_document_table();
+void Parser::parse_table_factor_primary(TableFactor& factor) {
+  if (dialect_.sql_json_xml && at_document_table()) {
+    factor = parse_document_table();
+    return;
+  }
   if (at(Keyword::Lateral) && at(TokenKind::LParen, 1)) {
     advance();
-    TableFactor factor = parse_parenthesized_factor();
+    factor = parse_parenthesized_factor();
     Derived* derived = factor.as<Derived>();
     if (!derived) fail_expected("a subquery after LATERAL");
     derived->lateral = true;
-    return factor;
+    return;
   }
-  if (at(TokenKind::LParen)) return parse_parenthesized_factor();
+  if (at(TokenKind::LParen)) {
+    factor = parse_parenthesized_factor();
+    return;
+  }
   if (at(Keyword::Values) && at(TokenKind::LParen, 1) && dialect_.hive_sort_clauses) {
     // Spark FROM VALUES (...), (...) AS v (a, b): a derived table without
     // parentheses, printed with them.
@@ -913,7 +932,8 @@ TableFactor Parser::parse_table_factor_primary() {
     Derived derived;
     derived.subquery = std::move(values);
     derived.alias = parse_table_alias();
-    return TableFactor{std::move(derived)};
+    factor = std::move(derived);
+    return;
   }
   if (at(Keyword::Unnest) && at(TokenKind::LParen, 1)) {
     advance();
@@ -926,12 +946,15 @@ TableFactor Parser::parse_table_factor_primary() {
       if (accept(Keyword::As) || (at(TokenKind::Word) && !reserved_for_table_alias(peek().keyword)))
         unnest.offset_alias = parse_ident();
     }
-    return TableFactor{std::move(unnest)};
+    factor = std::move(unnest);
+    return;
   }
   if (dialect_.column_definition_lists &&
       ((at(Keyword::Rows) && at(Keyword::From, 1)) ||
-       (at(Keyword::Lateral) && at(Keyword::Rows, 1) && at(Keyword::From, 2))))
-    return parse_rows_from();
+       (at(Keyword::Lateral) && at(Keyword::Rows, 1) && at(Keyword::From, 2)))) {
+    factor = parse_rows_from();
+    return;
+  }
   if (at(Keyword::Table) && at(TokenKind::LParen, 1)) {
     advance();
     advance();
@@ -939,9 +962,11 @@ TableFactor Parser::parse_table_factor_primary() {
     function.expr = parse_expr();
     expect(TokenKind::RParen);
     function.alias = parse_table_alias();
-    return TableFactor{std::move(function)};
+    factor = std::move(function);
+    return;
   }
-  Table table;
+  // A named table, the common case, is read in place.
+  Table& table = factor.node.emplace<Table>();
   table.lateral = accept(Keyword::Lateral);
   // DuckDB reads a file named by a string: FROM 'data.csv'.
   if (dialect_.id == DialectId::DuckDb && at(TokenKind::String)) {
@@ -983,7 +1008,6 @@ TableFactor Parser::parse_table_factor_primary() {
     advance();
     table.hints = parse_parenthesized_exprs();
   }
-  return TableFactor{std::move(table)};
 }
 
 // [LATERAL] ROWS FROM (f(x) [AS (a int, ...)], ...) [WITH ORDINALITY] [alias]

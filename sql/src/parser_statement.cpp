@@ -21,6 +21,36 @@ bool Parser::at_query_start(std::size_t ahead) const {
 }
 
 Statement Parser::parse_statement() {
+  Statement statement;
+  parse_statement(statement);
+  return statement;
+}
+
+// The common statements are read in place: a statement is large, and moving
+// it out of each function that builds it is a sizeable share of reading a
+// short one.
+void Parser::parse_statement(Statement& statement) {
+  if ((at_query_start() && !at(Keyword::With)) || at(TokenKind::LParen)) {
+    DepthGuard guard(*this);
+    parse_query(std::get<Query>(statement.node));
+  } else if (at(Keyword::Insert)) {
+    DepthGuard guard(*this);
+    advance();
+    parse_insert(statement.node.emplace<Insert>(), InsertVerb::Insert);
+  } else if (at(Keyword::Update)) {
+    DepthGuard guard(*this);
+    advance();
+    parse_update(statement.node.emplace<Update>());
+  } else if (at(Keyword::Delete)) {
+    DepthGuard guard(*this);
+    advance();
+    parse_delete(statement.node.emplace<Delete>());
+  } else {
+    statement = parse_other_statement();
+  }
+}
+
+Statement Parser::parse_other_statement() {
   DepthGuard guard(*this);
   if (at(Keyword::With)) return parse_with_statement();
   if (at_query_start() || at(TokenKind::LParen)) return Statement{parse_query()};
@@ -75,6 +105,11 @@ Statement Parser::parse_with_statement() {
 
 Insert Parser::parse_insert(InsertVerb verb) {
   Insert insert;
+  parse_insert(insert, verb);
+  return insert;
+}
+
+void Parser::parse_insert(Insert& insert, InsertVerb verb) {
   insert.verb = verb;
   if (verb == InsertVerb::Insert) {
     if (dialect_.insert_or_action && accept(Keyword::Or)) {
@@ -128,7 +163,6 @@ Insert Parser::parse_insert(InsertVerb verb) {
     insert.on_duplicate_update = parse_assignments();
   }
   insert.returning = parse_returning();
-  return insert;
 }
 
 // (a, b), or with PostgreSQL's fields and subscripts, (a, d.r, b[1:2]): then
@@ -230,29 +264,38 @@ void Parser::parse_dml_where(Box<Expr>& selection, std::optional<Ident>& current
 std::vector<SelectItem> Parser::parse_returning() {
   std::vector<SelectItem> items;
   if (!dialect_.returning || !accept(Keyword::Returning)) return items;
-  do items.push_back(parse_select_item());
+  do parse_select_item(items.emplace_back());
   while (accept(TokenKind::Comma));
   return items;
 }
 
 Update Parser::parse_update() {
   Update update;
+  parse_update(update);
+  return update;
+}
+
+void Parser::parse_update(Update& update) {
   // PostgreSQL's UPDATE ONLY t leaves the tables inheriting from t alone.
   update.only = at(Keyword::Only) && !at(Keyword::Set, 1) && accept(Keyword::Only);
-  update.table = parse_table_with_joins();
+  parse_table_with_joins(update.table);
   expect(Keyword::Set);
   update.assignments = parse_assignments();
   if (accept(Keyword::From)) {
-    do update.from.push_back(parse_table_with_joins());
+    do parse_table_with_joins(update.from.emplace_back());
     while (accept(TokenKind::Comma));
   }
   parse_dml_where(update.selection, update.current_of);
   update.returning = parse_returning();
-  return update;
 }
 
 Delete Parser::parse_delete() {
   Delete del;
+  parse_delete(del);
+  return del;
+}
+
+void Parser::parse_delete(Delete& del) {
   // DELETE t FROM t JOIN u ...: the tables to delete from come first.
   if (dialect_.multi_table_delete && !at(Keyword::From)) {
     const std::size_t start = pos_;
@@ -267,10 +310,10 @@ Delete Parser::parse_delete() {
   del.from_keyword = accept(Keyword::From);
   del.only = at(Keyword::Only) && at(TokenKind::Word, 1) && !at(Keyword::Where, 1) &&
              !at(Keyword::Using, 1) && !at(Keyword::Returning, 1) && accept(Keyword::Only);
-  do del.from.push_back(parse_table_with_joins());
+  do parse_table_with_joins(del.from.emplace_back());
   while (accept(TokenKind::Comma));
   if (accept(Keyword::Using)) {
-    do del.using_.push_back(parse_table_with_joins());
+    do parse_table_with_joins(del.using_.emplace_back());
     while (accept(TokenKind::Comma));
   }
   parse_dml_where(del.selection, del.current_of);
@@ -280,7 +323,6 @@ Delete Parser::parse_delete() {
     if (accept(Keyword::Limit)) del.limit = parse_expr();
   }
   del.returning = parse_returning();
-  return del;
 }
 
 Statement Parser::parse_create() {

@@ -20,6 +20,14 @@ class Box {
   Box(T&& value) : ptr_(new T(std::move(value))) {}  // NOLINT: implicit by design
   Box(const T& value) : ptr_(new T(value)) {}        // NOLINT: implicit by design
   Box(const Box& other) : ptr_(other.ptr_ ? new T(*other.ptr_) : nullptr) {}
+  // A pointee built in place from `args`: no temporary to move from, which
+  // counts for the large nodes a parser fills in after allocating them.
+  template <class... Args>
+  static Box make(Args&&... args) {
+    Box box;
+    box.ptr_ = new T(std::forward<Args>(args)...);
+    return box;
+  }
   Box(Box&& other) noexcept : ptr_(std::exchange(other.ptr_, nullptr)) {}
   Box& operator=(const Box& other) {
     if (this != &other) *this = Box(other);
@@ -31,7 +39,11 @@ class Box {
     delete std::exchange(ptr_, incoming);
     return *this;
   }
-  ~Box() { delete ptr_; }
+  // Inline, with the test in front: most optional children are absent, and
+  // a node's destructor runs one of these per optional child.
+  [[gnu::always_inline]] ~Box() {
+    if (ptr_ != nullptr) delete ptr_;
+  }
 
   explicit operator bool() const { return ptr_ != nullptr; }
   T& operator*() { return *ptr_; }
