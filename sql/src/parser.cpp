@@ -34,9 +34,8 @@ DepthGuard::DepthGuard(Parser& parser) : parser_(parser) {
 
 Parser::Parser(std::vector<Token> tokens, const Dialect& dialect)
     : tokens_(std::move(tokens)), dialect_(dialect) {
-  // The parser never looks at whitespace or comments.
-  std::erase_if(tokens_, [](const Token& t) { return t.is_trivia(); });
-  // The tokenizer always ends with Eof; keep that invariant for peek().
+  // The tokens come without whitespace and comments (tokenize_significant);
+  // the tokenizer always ends with Eof; keep that invariant for peek().
   if (tokens_.empty() || !tokens_.back().is(TokenKind::Eof)) tokens_.push_back(Token{});
 }
 
@@ -74,7 +73,10 @@ void Parser::fail_expected_at(std::string_view what, const Token& found) const {
 
 Ident Parser::ident_from(const Token& token) const {
   Ident id;
-  id.value = token.escaped ? token.value() : std::string(token.content());
+  if (token.escaped)
+    id.value = token.value();
+  else
+    id.value.assign(token.content());  // no temporary: most names fit in the string itself
   id.quote = token.quote;
   id.span = token.span;
   return id;

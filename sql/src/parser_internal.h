@@ -42,6 +42,7 @@ enum Precedence : int {
 
 class Parser {
  public:
+  // `tokens` as tokenize_significant gives them: no whitespace or comments.
   Parser(std::vector<Token> tokens, const Dialect& dialect);
 
   std::vector<Statement> parse_statements();
@@ -194,6 +195,7 @@ class Parser {
   Values parse_values();
   void parse_select_item(SelectItem& item);
   void parse_wildcard_options(WildcardOptions& options);
+  void parse_wildcard_options(Box<WildcardOptions>& options);
   std::optional<Ident> parse_column_alias();
   std::optional<TableAlias> parse_table_alias();
   bool at_dialect_clause() const;

@@ -553,6 +553,15 @@ void Parser::parse_select_item(SelectItem& item) {
   item.alias = parse_column_alias();
 }
 
+void Parser::parse_wildcard_options(Box<WildcardOptions>& boxed) {
+  WildcardOptions options;
+  parse_wildcard_options(options);
+  // Absent options stay an empty Box, so that equal items compare equal.
+  if (!options.exclude.empty() || !options.except.empty() || !options.replace.empty() ||
+      !options.rename.empty())
+    boxed = std::move(options);
+}
+
 void Parser::parse_wildcard_options(WildcardOptions& options) {
   if (dialect_.wildcard_exclude && accept(Keyword::Exclude)) {
     if (at(TokenKind::LParen))

@@ -376,7 +376,7 @@ void Printer::print(const SelectItem& item) {
       out_ += ".*";
       break;
   }
-  print(item.options);
+  if (item.options) print(*item.options);
 }
 
 // * EXCLUDE (a), * EXCEPT (a), * REPLACE (x AS a), * RENAME (a AS b). A

@@ -196,8 +196,9 @@ class Walker {
     if (s.top && !opt(s.top->quantity)) return false;
     for (auto& item : s.projection) {
       if (item.kind == SelectItemKind::Expr && !expr(item.expr)) return false;
-      for (auto& r : item.options.replace)
-        if (!expr(r.expr)) return false;
+      if (item.options)
+        for (auto& r : item.options->replace)
+          if (!expr(r.expr)) return false;
     }
     for (auto& item : s.from)
       if (!table_with_joins(item)) return false;

@@ -154,8 +154,8 @@ struct SelectItem {
   SelectItemKind kind = SelectItemKind::Expr;
   Expr expr;
   std::optional<Ident> alias;
-  ObjectName qualifier;  // t.*
-  WildcardOptions options;
+  ObjectName qualifier;          // t.*
+  Box<WildcardOptions> options;  // a wildcard's options; empty when it has none
   friend bool operator==(const SelectItem&, const SelectItem&) = default;
 };
 
