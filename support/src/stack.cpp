@@ -31,7 +31,14 @@ namespace {
 
 // The lowest usable address of the stack the thread runs on: its own stack,
 // or the segment it currently runs on. Per thread, found on first use.
-thread_local char* t_stack_low = nullptr;
+//
+// Every check reads these, and syntax-tree code checks at each level it
+// copies, compares or destroys: inside a shared module the default TLS model
+// would make each read a call (__tls_get_addr). The initial-exec model reads
+// them at a fixed offset from the thread pointer; their few bytes fit in the
+// static TLS that the C library keeps spare for modules loaded later.
+#define KIV_FAST_TLS [[gnu::tls_model("initial-exec")]]
+KIV_FAST_TLS thread_local char* t_stack_low = nullptr;
 
 char* current_frame() { return static_cast<char*>(__builtin_frame_address(0)); }
 
@@ -58,8 +65,9 @@ char* thread_stack_low() {
 // part is touched while that is still safe; when it cannot grow, the walk
 // moves to a fresh segment, whose mmap fails cleanly (std::bad_alloc).
 // Other threads' stacks are mapped whole when the thread starts.
-thread_local bool t_on_main_stack = false;
-thread_local char* t_mapped_low = nullptr;  // main stack: lowest address known to be mapped
+KIV_FAST_TLS thread_local bool t_on_main_stack = false;
+KIV_FAST_TLS thread_local char* t_mapped_low =
+    nullptr;  // main stack: lowest address known to be mapped
 inline constexpr std::size_t kStackGrowthStep = 2 * kStackRedZone;
 
 std::size_t page_size() { return static_cast<std::size_t>(sysconf(_SC_PAGESIZE)); }
@@ -96,7 +104,9 @@ __attribute__((no_sanitize("address"), noinline)) void touch_pages(char* low, ch
 
 // Maps the main stack down to below `wanted` (with a step to spare), or
 // returns false when the address space has no room for it.
-bool grow_main_stack(char* wanted, char* low_bound) {
+// Out of line, like finding the bounds: a check runs far more often than
+// either, and stays a few instructions without their frames.
+[[gnu::noinline]] bool grow_main_stack(char* wanted, char* low_bound) {
   char* target = align_down(wanted - kStackGrowthStep);
   if (target < low_bound) target = low_bound;
   if (target >= t_mapped_low) return true;
@@ -108,12 +118,15 @@ bool grow_main_stack(char* wanted, char* low_bound) {
 
 bool is_main_thread() { return getpid() == gettid(); }
 
+[[gnu::noinline]] void find_stack_bounds() {
+  t_stack_low = thread_stack_low();
+  t_on_main_stack = is_main_thread();
+  t_mapped_low = align_down(current_frame());
+}
+
 char* stack_low() {
-  if (t_stack_low == nullptr) {
-    t_stack_low = thread_stack_low();
-    t_on_main_stack = is_main_thread();
-    t_mapped_low = align_down(current_frame());
-  }
+  if (t_stack_low == nullptr) [[unlikely]]
+    find_stack_bounds();
   return t_stack_low;
 }
 
