@@ -84,13 +84,21 @@ inline constexpr std::array<std::uint16_t, kKeywordSlots> kKeywordTable = [] {
 }();
 
 // The keyword packed as `word`, or NotAKeyword.
+//
+// Whether a word is a keyword is a coin toss to the branch predictor, so the
+// first probe decides without a branch on it: an empty slot holds index 0,
+// whose packed form (all zeros) equals no word. The loop goes on only past
+// another keyword's slot, which is rare.
 inline Keyword keyword_from_packed(const PackedWord& word) {
   std::size_t slot = keyword_slot(word);
-  while (std::uint16_t index = kKeywordTable[slot]) {
-    if (kPackedKeywords[index] == word) return static_cast<Keyword>(index);
+  for (;;) {
+    const std::uint16_t index = kKeywordTable[slot];
+    const PackedWord& key = kPackedKeywords[index];
+    const bool equal = ((key.w0 ^ word.w0) | (key.w1 ^ word.w1) | (key.w2 ^ word.w2)) == 0;
+    if (equal || index == 0) [[likely]]
+      return static_cast<Keyword>(equal ? index : 0);
     slot = (slot + 1) & (kKeywordSlots - 1);
   }
-  return Keyword::NotAKeyword;
 }
 
 // Upper-cases the ASCII letters among eight bytes at once and leaves every

@@ -6,12 +6,18 @@
 #include "significant_tokens.h"
 #include "unicode_escapes.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <optional>
 #include <string_view>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kivsql {
 namespace {
@@ -388,6 +394,14 @@ class Lexer {
     return std::nullopt;
   }
 
+  // The `count` (at most 8) bytes at `from`, little-endian.
+  static std::uint64_t pack_bytes(const char* from, std::size_t count) {
+    std::uint64_t packed = 0;
+    for (std::size_t i = count; i-- > 0;)
+      packed = (packed << 8) | static_cast<unsigned char>(from[i]);
+    return packed;
+  }
+
   // The keyword spelled by the `length` ASCII word characters at p_.
   //
   // The word is packed with three whole-word loads, masked to its length,
@@ -397,12 +411,14 @@ class Lexer {
   // letters and _, which has the case bit clear already.
   Keyword keyword_at(std::size_t length) const {
     std::uint64_t w[3];
-    if (end_ - p_ >= static_cast<std::ptrdiff_t>(sizeof w)) {
+    if (end_ - p_ >= static_cast<std::ptrdiff_t>(sizeof w)) [[likely]] {
       std::memcpy(w, p_, sizeof w);
     } else {
-      std::array<char, sizeof w> bytes{};
-      std::memcpy(bytes.data(), p_, length);
-      std::memcpy(w, bytes.data(), sizeof w);
+      // Near the end (short statements put many words there), packed in
+      // registers: a copy through memory would stall the loads after it.
+      w[0] = pack_bytes(p_, std::min<std::size_t>(length, 8));
+      w[1] = length > 8 ? pack_bytes(p_ + 8, std::min<std::size_t>(length - 8, 8)) : 0;
+      w[2] = length > 16 ? pack_bytes(p_ + 16, length - 16) : 0;
     }
     const std::array<std::uint64_t, 3>& mask = kWordMasks[length];
     auto upper = [](std::uint64_t bytes) {
@@ -709,12 +725,48 @@ class Lexer {
   // The end of the word characters from q on; `ascii` is cleared when one
   // of them is not ASCII.
   const char* skip_word_part(const char* q, bool& ascii) const {
-    while (q < end_ && has(*q, kWordPart)) {
-      ascii &= static_cast<unsigned char>(*q) < 0x80;
-      ++q;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time where the text has them: a word ends at the
+    // first byte that is no word character, found without a branch per byte
+    // (the per-byte loop mispredicts its exit once a word).
+    while (end_ - q >= 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+      const auto parts = static_cast<unsigned>(_mm_movemask_epi8(word_parts(bytes)));
+      const auto high = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+      const unsigned others = ~parts & 0xFFFF;
+      if (others == 0) {
+        ascii &= high == 0;
+        q += 16;
+        continue;
+      }
+      const auto length = static_cast<unsigned>(std::countr_zero(others));
+      ascii &= (high & ((1u << length) - 1)) == 0;
+      return q + length;
     }
+#endif
+    unsigned char seen = 0;
+    for (; q < end_ && has(*q, kWordPart); ++q) seen |= static_cast<unsigned char>(*q);
+    ascii &= seen < 0x80;
     return q;
   }
+
+#if defined(__SSE2__)
+  // 0xFF in each byte that is a word character: a letter, digit, _, $ or a
+  // byte of a non-ASCII character, as in kWordPart. Ranges are tested with
+  // signed compares after moving the range's first value to -128.
+  static __m128i word_parts(__m128i bytes) {
+    auto below = [](__m128i v, char first, int count) {
+      const __m128i shifted = _mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(0x80 - first)));
+      return _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(-128 + count)));
+    };
+    const __m128i letters = below(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), 'a', 26);
+    const __m128i digits = below(bytes, '0', 10);
+    const __m128i non_ascii = _mm_cmplt_epi8(bytes, _mm_setzero_si128());
+    const __m128i marks = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('_')),
+                                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8('$')));
+    return _mm_or_si128(_mm_or_si128(letters, digits), _mm_or_si128(non_ascii, marks));
+  }
+#endif
 
   // A sigil (:, @, @@, #, ##) and the name or digits after it, as one token.
   void emit_sigil_word(TokenKind kind, std::size_t sigil_length) {
