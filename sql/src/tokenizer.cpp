@@ -55,14 +55,6 @@ constexpr std::array<std::uint8_t, 256> kClasses = [] {
 
 inline bool has(char c, CharClass cls) { return kClasses[static_cast<unsigned char>(c)] & cls; }
 
-// The byte masks that keep the first n bytes of 24, as three words.
-constexpr std::array<std::array<std::uint64_t, 3>, detail::kLongestKeyword + 1> kWordMasks = [] {
-  std::array<std::array<std::uint64_t, 3>, detail::kLongestKeyword + 1> masks{};
-  for (std::size_t n = 0; n < masks.size(); ++n)
-    for (std::size_t i = 0; i < n; ++i) masks[n][i / 8] |= std::uint64_t{0xFF} << (8 * (i % 8));
-  return masks;
-}();
-
 inline char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The kind of a fixed operator spelled `text`, for a run of operator
@@ -402,13 +394,15 @@ class Lexer {
     return packed;
   }
 
-  // The keyword spelled by the `length` ASCII word characters at p_.
+  // The keyword spelled by the `length` ASCII word characters at p_ (one at
+  // least, so no mask shifts by 64).
   //
-  // The word is packed with three whole-word loads, masked to its length,
-  // where the text reaches 24 bytes past p_; a word nearer the end is copied
-  // first. Word characters (letters, digits, _ and $) are upper-cased by
-  // clearing the case bit 0x20 of the bytes that have bit 0x40 set: the
-  // letters and _, which has the case bit clear already.
+  // The word is packed with three whole-word loads where the text reaches 24
+  // bytes past p_, and masked to its length; a word nearer the end is packed
+  // byte by byte. The masks are made by shifts: a table of them would put a
+  // load on the way to the hash. Word characters (letters, digits, _ and $)
+  // are upper-cased by clearing the case bit 0x20 of the bytes that have bit
+  // 0x40 set: the letters and _, which has the case bit clear already.
   Keyword keyword_at(std::size_t length) const {
     std::uint64_t w[3];
     if (end_ - p_ >= static_cast<std::ptrdiff_t>(sizeof w)) [[likely]] {
@@ -420,13 +414,17 @@ class Lexer {
       w[1] = length > 8 ? pack_bytes(p_ + 8, std::min<std::size_t>(length - 8, 8)) : 0;
       w[2] = length > 16 ? pack_bytes(p_ + 16, length - 16) : 0;
     }
-    const std::array<std::uint64_t, 3>& mask = kWordMasks[length];
     auto upper = [](std::uint64_t bytes) {
       return bytes & ~((bytes & 0x4040404040404040ull) >> 1);
     };
+    constexpr std::uint64_t kAll = ~std::uint64_t{0};
+    const std::uint64_t mask0 = kAll >> (8 * (8 - std::min<std::size_t>(length, 8)));
+    const std::uint64_t mask1 =
+        length > 8 ? kAll >> (8 * (16 - std::min<std::size_t>(length, 16))) : 0;
+    const std::uint64_t mask2 = length > 16 ? kAll >> (8 * (24 - length)) : 0;
     return detail::keyword_from_packed(
-        detail::PackedWord{upper(w[0] & mask[0]), upper(w[1] & mask[1]),
-                           upper(w[2] & mask[2]) | detail::length_tag(length)});
+        detail::PackedWord{upper(w[0] & mask0), upper(w[1] & mask1),
+                           upper(w[2] & mask2) | detail::length_tag(length)});
   }
 
   struct Prefix {
