@@ -55,11 +55,12 @@ constexpr PackedWord pack_spelling(std::string_view word) {
 }
 
 // Slots of the hash table: indexes into kKeywordSpellings, 0 for empty. At
-// most a quarter full, so a word that is no keyword (most names) usually
-// meets an empty slot at once.
-inline constexpr std::size_t kKeywordSlotBits = 11;
+// most an eighth full, so a word that is no keyword (most names) nearly
+// always meets an empty slot at once; a taken slot costs it a mispredicted
+// branch and a second probe, which measured dearer than the table's 8 KiB.
+inline constexpr std::size_t kKeywordSlotBits = 12;
 inline constexpr std::size_t kKeywordSlots = std::size_t{1} << kKeywordSlotBits;
-static_assert(kKeywordSpellings.size() * 4 < kKeywordSlots);
+static_assert(kKeywordSpellings.size() * 8 < kKeywordSlots);
 
 constexpr std::size_t keyword_slot(const PackedWord& word) {
   const std::uint64_t mixed = word.w0 ^ (word.w1 * 0x9E3779B97F4A7C15ull) ^ word.w2;
