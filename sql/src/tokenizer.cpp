@@ -2,15 +2,22 @@
 
 #include "kivsql/tokenizer.h"
 
+#include "keyword_lookup.h"
 #include "significant_tokens.h"
 #include "unicode_escapes.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <optional>
 #include <string_view>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kivsql {
 namespace {
@@ -24,6 +31,7 @@ enum CharClass : std::uint8_t {
   kHexDigit = 1 << 4,   // 0-9 a-f A-F
   kTagPart = 1 << 5,    // what may follow the first character of a dollar-quote tag
   kOperator = 1 << 6,   // what PostgreSQL builds operators from: + - * / < > = ~ ! @ # % ^ & | ` ?
+  kPrefixLetter = 1 << 7,  // letters that may open a prefixed string or name: N'', U&'', q'[]'
 };
 
 constexpr std::array<std::uint8_t, 256> kClasses = [] {
@@ -40,6 +48,8 @@ constexpr std::array<std::uint8_t, 256> kClasses = [] {
   }
   for (char c : std::string_view("+-*/<>=~!@#%^&|`?"))
     classes[static_cast<unsigned char>(c)] |= kOperator;
+  for (char c : std::string_view("bBeEnNqQrRuUxX"))
+    classes[static_cast<unsigned char>(c)] |= kPrefixLetter;
   return classes;
 }();
 
@@ -75,9 +85,12 @@ std::string_view error_title(TokenizeErrorKind kind) {
   return "Tokenizer error";
 }
 
-// The tokenizer proper. It walks the text once; `pos_` is the Location of
-// `p_`. Tokens that hold only ASCII on one line advance the column by their
-// length; the others are walked byte by byte (see `advance_over`).
+// The tokenizer proper. It walks the text once. The position of a byte is
+// its line, `line_`, and its column, its offset plus `column_shift_`: on a
+// line of ASCII the column grows with the offset, so tokens that hold only
+// ASCII on one line move no state at all; the others are walked byte by byte
+// (see `advance_over`), where a line feed and each UTF-8 continuation byte
+// reset or lower the shift.
 class Lexer {
  public:
   // Without `keep_trivia`, whitespace and comments are lexed (and checked)
@@ -100,7 +113,7 @@ class Lexer {
     }
     Token eof;
     eof.source = std::string_view(end_, 0);
-    eof.span = Span{pos_, pos_};
+    eof.span = Span{position(end_), position(end_)};
     eof.byte_begin = eof.byte_end = offset(end_);
     tokens_.push_back(eof);
     return std::move(tokens_);
@@ -108,6 +121,8 @@ class Lexer {
 
  private:
   std::uint32_t offset(const char* p) const { return static_cast<std::uint32_t>(p - text_.data()); }
+  // The position of p, on the current line.
+  Location position(const char* p) const { return Location{line_, offset(p) + column_shift_}; }
   char peek(std::size_t ahead = 0) const { return p_ + ahead < end_ ? p_[ahead] : '\0'; }
   bool at(std::size_t ahead, char c) const { return p_ + ahead < end_ && p_[ahead] == c; }
 
@@ -117,7 +132,7 @@ class Lexer {
   }
 
   bool fail(TokenizeErrorKind kind) {
-    error_ = error(kind, pos_);
+    error_ = error(kind, position(p_));
     return false;
   }
 
@@ -126,33 +141,37 @@ class Lexer {
   // Inlined by hand: every token passes through here, from many call sites.
   [[gnu::always_inline]] Token& emit(TokenKind kind, std::size_t length, bool plain = true) {
     Token& token = slot_for(kind);
+    const std::uint32_t begin = offset(p_);
+    const auto end = begin + static_cast<std::uint32_t>(length);
     token.source = std::string_view(p_, length);
     token.kind = kind;
-    token.byte_begin = offset(p_);
-    token.byte_end = offset(p_ + length);
-    token.span.start = pos_;
-    if (plain) {
-      pos_.column += static_cast<std::uint32_t>(length);
-    } else {
-      advance_over(p_, p_ + length);
-    }
-    token.span.end = pos_;
+    token.byte_begin = begin;
+    token.byte_end = end;
+    token.span.start = Location{line_, begin + column_shift_};
+    if (!plain) advance_over(p_, p_ + length);
+    token.span.end = Location{line_, end + column_shift_};
     p_ += length;
     return token;
   }
 
-  // Moves pos_ over [from, to): a line feed starts a new line, every other
-  // character (each UTF-8 lead byte) adds a column.
+  // Moves the position over [from, to): a line feed starts a new line, every
+  // other character (each UTF-8 lead byte) adds a column, so a continuation
+  // byte takes back the column its offset adds.
   void advance_over(const char* from, const char* to) {
     for (const char* q = from; q < to; ++q) {
       unsigned char c = static_cast<unsigned char>(*q);
       if (c == '\n') {
-        ++pos_.line;
-        pos_.column = 1;
-      } else if ((c & 0xC0) != 0x80) {
-        ++pos_.column;
+        new_line_after(q);
+      } else if ((c & 0xC0) == 0x80) {
+        --column_shift_;
       }
     }
+  }
+
+  // The byte after the line feed at q is column 1 of the next line.
+  void new_line_after(const char* q) {
+    ++line_;
+    column_shift_ = 1 - offset(q + 1);  // wraps, as does the sum in position()
   }
 
   bool lex_one() {
@@ -248,22 +267,16 @@ class Lexer {
 
   void lex_blanks() {
     const char* q = p_;
-    Location start = pos_;
-    while (q < end_ && has(*q, kBlank)) {
-      if (*q == '\n') {
-        ++pos_.line;
-        pos_.column = 1;
-      } else {
-        ++pos_.column;
-      }
-      ++q;
+    const Location start = position(p_);
+    for (; q < end_ && has(*q, kBlank); ++q) {
+      if (*q == '\n') new_line_after(q);
     }
     Token& token = slot_for(TokenKind::Whitespace);
     token.source = std::string_view(p_, static_cast<std::size_t>(q - p_));
     token.kind = TokenKind::Whitespace;
     token.byte_begin = offset(p_);
     token.byte_end = offset(q);
-    token.span = Span{start, pos_};
+    token.span = Span{start, position(q)};
     p_ = q;
   }
 
@@ -344,6 +357,23 @@ class Lexer {
   // Inlined into the main loop, as words are most tokens; the rare prefixed
   // forms stay out of line.
   [[gnu::always_inline]] bool lex_word_or_prefixed_string() {
+    // Most words start with a letter that opens no prefixed form; those skip
+    // the checks below.
+    if (has(*p_, kPrefixLetter)) [[unlikely]] {
+      if (std::optional<bool> lexed = lex_prefixed_form()) return *lexed;
+    }
+    bool ascii = static_cast<unsigned char>(*p_) < 0x80;
+    const char* q = skip_word_part(p_ + 1, ascii);
+    auto length = static_cast<std::size_t>(q - p_);
+    const Keyword keyword =
+        ascii && length <= detail::kLongestKeyword ? keyword_at(length) : Keyword::NotAKeyword;
+    emit(TokenKind::Word, length, ascii).keyword = keyword;
+    return true;
+  }
+
+  // A string or name opened by prefix letters at p_, lexed; nullopt when the
+  // letters start a plain word.
+  std::optional<bool> lex_prefixed_form() {
     // PostgreSQL's U&'d\0061t' and U&"d\0061t" are one string or name with
     // escapes of their own; read as U & '...' they would mean a bitwise AND.
     if (dialect_.unicode_strings && lower(*p_) == 'u' && peek(1) == '&') {
@@ -353,12 +383,48 @@ class Lexer {
     if (dialect_.q_quoted_strings && lower(*p_) == 'q' && peek(1) == '\'' && peek(2) != '\0')
       return lex_q_string();
     if (auto prefix = string_prefix_here()) return lex_string(prefix->length, prefix->kind);
-    bool ascii = static_cast<unsigned char>(*p_) < 0x80;
-    const char* q = skip_word_part(p_ + 1, ascii);
-    auto length = static_cast<std::size_t>(q - p_);
-    Token& token = emit(TokenKind::Word, length, ascii);
-    token.keyword = ascii ? keyword_from_word(token.source) : Keyword::NotAKeyword;
-    return true;
+    return std::nullopt;
+  }
+
+  // The `count` (at most 8) bytes at `from`, little-endian.
+  static std::uint64_t pack_bytes(const char* from, std::size_t count) {
+    std::uint64_t packed = 0;
+    for (std::size_t i = count; i-- > 0;)
+      packed = (packed << 8) | static_cast<unsigned char>(from[i]);
+    return packed;
+  }
+
+  // The keyword spelled by the `length` ASCII word characters at p_ (one at
+  // least, so no mask shifts by 64).
+  //
+  // The word is packed with three whole-word loads where the text reaches 24
+  // bytes past p_, and masked to its length; a word nearer the end is packed
+  // byte by byte. The masks are made by shifts: a table of them would put a
+  // load on the way to the hash. Word characters (letters, digits, _ and $)
+  // are upper-cased by clearing the case bit 0x20 of the bytes that have bit
+  // 0x40 set: the letters and _, which has the case bit clear already.
+  Keyword keyword_at(std::size_t length) const {
+    std::uint64_t w[3];
+    if (end_ - p_ >= static_cast<std::ptrdiff_t>(sizeof w)) [[likely]] {
+      std::memcpy(w, p_, sizeof w);
+    } else {
+      // Near the end (short statements put many words there), packed in
+      // registers: a copy through memory would stall the loads after it.
+      w[0] = pack_bytes(p_, std::min<std::size_t>(length, 8));
+      w[1] = length > 8 ? pack_bytes(p_ + 8, std::min<std::size_t>(length - 8, 8)) : 0;
+      w[2] = length > 16 ? pack_bytes(p_ + 16, length - 16) : 0;
+    }
+    auto upper = [](std::uint64_t bytes) {
+      return bytes & ~((bytes & 0x4040404040404040ull) >> 1);
+    };
+    constexpr std::uint64_t kAll = ~std::uint64_t{0};
+    const std::uint64_t mask0 = kAll >> (8 * (8 - std::min<std::size_t>(length, 8)));
+    const std::uint64_t mask1 =
+        length > 8 ? kAll >> (8 * (16 - std::min<std::size_t>(length, 16))) : 0;
+    const std::uint64_t mask2 = length > 16 ? kAll >> (8 * (24 - length)) : 0;
+    return detail::keyword_from_packed(
+        detail::PackedWord{upper(w[0] & mask0), upper(w[1] & mask1),
+                           upper(w[2] & mask2) | detail::length_tag(length)});
   }
 
   struct Prefix {
@@ -657,12 +723,48 @@ class Lexer {
   // The end of the word characters from q on; `ascii` is cleared when one
   // of them is not ASCII.
   const char* skip_word_part(const char* q, bool& ascii) const {
-    while (q < end_ && has(*q, kWordPart)) {
-      ascii &= static_cast<unsigned char>(*q) < 0x80;
-      ++q;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time where the text has them: a word ends at the
+    // first byte that is no word character, found without a branch per byte
+    // (the per-byte loop mispredicts its exit once a word).
+    while (end_ - q >= 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+      const auto parts = static_cast<unsigned>(_mm_movemask_epi8(word_parts(bytes)));
+      const auto high = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+      const unsigned others = ~parts & 0xFFFF;
+      if (others == 0) {
+        ascii &= high == 0;
+        q += 16;
+        continue;
+      }
+      const auto length = static_cast<unsigned>(std::countr_zero(others));
+      ascii &= (high & ((1u << length) - 1)) == 0;
+      return q + length;
     }
+#endif
+    unsigned char seen = 0;
+    for (; q < end_ && has(*q, kWordPart); ++q) seen |= static_cast<unsigned char>(*q);
+    ascii &= seen < 0x80;
     return q;
   }
+
+#if defined(__SSE2__)
+  // 0xFF in each byte that is a word character: a letter, digit, _, $ or a
+  // byte of a non-ASCII character, as in kWordPart. Ranges are tested with
+  // signed compares after moving the range's first value to -128.
+  static __m128i word_parts(__m128i bytes) {
+    auto below = [](__m128i v, char first, int count) {
+      const __m128i shifted = _mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(0x80 - first)));
+      return _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(-128 + count)));
+    };
+    const __m128i letters = below(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), 'a', 26);
+    const __m128i digits = below(bytes, '0', 10);
+    const __m128i non_ascii = _mm_cmplt_epi8(bytes, _mm_setzero_si128());
+    const __m128i marks = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('_')),
+                                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8('$')));
+    return _mm_or_si128(_mm_or_si128(letters, digits), _mm_or_si128(non_ascii, marks));
+  }
+#endif
 
   // A sigil (:, @, @@, #, ##) and the name or digits after it, as one token.
   void emit_sigil_word(TokenKind kind, std::size_t sigil_length) {
@@ -832,7 +934,8 @@ class Lexer {
   const Dialect& dialect_;
   const char* p_;
   const char* end_;
-  Location pos_{1, 1};
+  std::uint32_t line_ = 1;
+  std::uint32_t column_shift_ = 1;  // the column of offset 0 on this line
   std::vector<Token> tokens_;
   std::optional<TokenizeError> error_;
   bool keep_trivia_;

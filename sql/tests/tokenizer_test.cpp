@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -209,6 +210,85 @@ TEST(Keywords, EverySpellingRoundTrips) {
   EXPECT_EQ(keyword_from_word("SELECT_"), Keyword::NotAKeyword);
   EXPECT_EQ(keyword_from_word("SELEC"), Keyword::NotAKeyword);
   EXPECT_EQ(keyword_spelling(Keyword::NotAKeyword), "");
+}
+
+// Words differing from a keyword by one byte, a byte more or a byte less.
+std::vector<std::string> near_misses(std::string_view spelling) {
+  std::vector<std::string> words;
+  std::string word(spelling);
+  words.push_back(word + "X");
+  words.push_back(word + "_");
+  words.push_back(word + "$");
+  words.push_back(word + "1");
+  words.push_back("X" + word);
+  words.push_back("_" + word);
+  if (word.size() > 1) words.push_back(word.substr(0, word.size() - 1));
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    std::string changed = word;
+    changed[i] = changed[i] == 'Q' ? 'Z' : 'Q';
+    words.push_back(changed);
+  }
+  return words;
+}
+
+// The lexer looks keywords up on its own (with whole-word loads where the
+// text goes on, byte by byte near its end): for every keyword, in three
+// cases, and for near misses, wherever the word stands, a lexed word carries
+// what keyword_from_word says.
+TEST(Keywords, LexedWordsAgreeWithKeywordFromWord) {
+  auto lexed_keyword = [](const std::string& text, const Dialect& dialect) {
+    auto tokens = tokenize(text, dialect);
+    EXPECT_TRUE(tokens.has_value()) << text;
+    for (const Token& t : tokens.value_or(std::vector<Token>{}))
+      if (t.kind == TokenKind::Word) return std::optional<Keyword>(t.keyword);
+    return std::optional<Keyword>();
+  };
+  const std::string padding(40, ' ');
+  for (auto k = static_cast<std::uint16_t>(Keyword::Abs);
+       k <= static_cast<std::uint16_t>(Keyword::Zone); ++k) {
+    const std::string upper(keyword_spelling(static_cast<Keyword>(k)));
+    std::string lower = upper;
+    std::string mixed = upper;
+    for (std::size_t i = 0; i < upper.size(); ++i) {
+      lower[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(upper[i])));
+      if (i % 2 == 1) mixed[i] = lower[i];
+    }
+    std::vector<std::string> words = {upper, lower, mixed};
+    for (const std::string& miss : near_misses(upper)) words.push_back(miss);
+    for (const std::string& miss : near_misses(lower)) words.push_back(miss);
+    words.push_back(lower + "\xC3\xA9");
+    for (const std::string& word : words) {
+      const Keyword expected = keyword_from_word(word);
+      for (const Dialect* dialect : all_dialects()) {
+        for (const std::string& text : {word, word + padding, "1 " + word, "1 " + word + ";"}) {
+          EXPECT_EQ(lexed_keyword(text, *dialect), expected)
+              << dialect->name << ": \"" << text << '"';
+        }
+      }
+    }
+    EXPECT_EQ(keyword_from_word(upper), static_cast<Keyword>(k));
+    EXPECT_EQ(keyword_from_word(mixed), static_cast<Keyword>(k));
+  }
+}
+
+// keyword_from_word takes any bytes: one that differs from a keyword's only
+// in its top bit or in its case bit is another word unless it is a letter.
+TEST(Keywords, OnlyLettersFoldTheirCase) {
+  for (auto k = static_cast<std::uint16_t>(Keyword::Abs);
+       k <= static_cast<std::uint16_t>(Keyword::Zone); ++k) {
+    const std::string spelling(keyword_spelling(static_cast<Keyword>(k)));
+    for (std::size_t i = 0; i < spelling.size(); ++i) {
+      std::string high = spelling;
+      high[i] = static_cast<char>(high[i] ^ 0x80);
+      EXPECT_EQ(keyword_from_word(high), Keyword::NotAKeyword) << spelling << " at " << i;
+      std::string flipped = spelling;
+      flipped[i] = static_cast<char>(flipped[i] ^ 0x20);
+      const bool letter = std::isalpha(static_cast<unsigned char>(spelling[i])) != 0;
+      EXPECT_EQ(keyword_from_word(flipped), letter ? static_cast<Keyword>(k) : Keyword::NotAKeyword)
+          << spelling << " at " << i;
+    }
+    EXPECT_EQ(keyword_from_word(spelling + std::string(1, '\0')), Keyword::NotAKeyword);
+  }
 }
 
 struct ValueCase {
