@@ -123,6 +123,67 @@ std::uint64_t Parser::parse_unsigned() {
   fail_expected("an unsigned integer");
 }
 
+namespace {
+
+// Words that end a list of select items, expressions or rows where they stand
+// outside parentheses.
+bool ends_list(const Token& t) {
+  switch (t.keyword) {
+    case Keyword::From:
+    case Keyword::Into:
+    case Keyword::Where:
+    case Keyword::Group:
+    case Keyword::Having:
+    case Keyword::Window:
+    case Keyword::Qualify:
+    case Keyword::Order:
+    case Keyword::Limit:
+    case Keyword::Offset:
+    case Keyword::Fetch:
+    case Keyword::For:
+    case Keyword::Union:
+    case Keyword::Intersect:
+    case Keyword::Except:
+    case Keyword::On:
+    case Keyword::Returning: return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+// How many comma-separated items the list that starts here holds, counted
+// on the tokens: one more than the commas outside brackets before the end of
+// the list. Lists reserve their room with it, where growing one
+// reallocation at a time would move every item (a select item or an
+// expression is a few hundred bytes) again and again. A miscount costs only
+// a reallocation or some room.
+std::size_t Parser::list_length_ahead() const {
+  std::size_t items = 1;
+  int depth = 0;
+  for (std::size_t i = pos_; i < tokens_.size(); ++i) {
+    const Token& t = tokens_[i];
+    switch (t.kind) {
+      case TokenKind::LParen:
+      case TokenKind::LBracket:
+      case TokenKind::LBrace: ++depth; break;
+      case TokenKind::RParen:
+      case TokenKind::RBracket:
+      case TokenKind::RBrace:
+        if (depth-- == 0) return items;
+        break;
+      case TokenKind::Comma: items += depth == 0; break;
+      case TokenKind::Semicolon:
+      case TokenKind::Eof: return items;
+      case TokenKind::Word:
+        if (depth == 0 && ends_list(t)) return items;
+        break;
+      default: break;
+    }
+  }
+  return items;
+}
+
 // a.*, a.b.* (only names, then ".*")
 bool Parser::at_qualified_wildcard() const {
   std::size_t i = 0;

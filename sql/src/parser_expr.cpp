@@ -390,6 +390,7 @@ Expr Parser::parse_subscript(Expr left) {
 
 std::vector<Expr> Parser::parse_expr_list() {
   std::vector<Expr> list;
+  list.reserve(list_length_ahead());
   do list.push_back(parse_expr());
   while (accept(TokenKind::Comma));
   return list;

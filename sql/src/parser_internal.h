@@ -112,6 +112,7 @@ class Parser {
   std::vector<Ident> parse_parenthesized_idents();
   std::uint64_t parse_unsigned();
   bool at_qualified_wildcard() const;
+  std::size_t list_length_ahead() const;
   ObjectName parse_wildcard_qualifier();
 
   // --- Expressions -----------------------------------------------------------

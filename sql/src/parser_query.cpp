@@ -324,6 +324,7 @@ Values Parser::parse_values() {
   expect(Keyword::Values);
   Values values;
   values.explicit_row = at(Keyword::Row);
+  values.rows.reserve(list_length_ahead());
   do {
     if (values.explicit_row) expect(Keyword::Row);
     values.rows.push_back(parse_parenthesized_exprs());
@@ -392,6 +393,7 @@ void Parser::parse_projection(Select& select) {
       ((dialect_.empty_list_before_from && at(Keyword::From)) ||
        (dialect_.empty_select_list && at_select_list_end())))
     return;
+  select.projection.reserve(list_length_ahead());
   do parse_select_item(select.projection.emplace_back());
   while (accept(TokenKind::Comma));
 }
