@@ -37,6 +37,7 @@ Parser::Parser(std::vector<Token> tokens, const Dialect& dialect)
   // The tokens come without whitespace and comments (tokenize_significant);
   // the tokenizer always ends with Eof; keep that invariant for peek().
   if (tokens_.empty() || !tokens_.back().is(TokenKind::Eof)) tokens_.push_back(Token{});
+  last_ = tokens_.size() - 1;
 }
 
 // --- Tokens ------------------------------------------------------------------

@@ -101,9 +101,53 @@ Expr Parser::parse_subexpr(int precedence) {
   while (true) {
     const int next = next_precedence();
     if (next <= precedence) break;
-    left = parse_infix(std::move(left), next);
+    parse_infix(left, next);
   }
   return left;
+}
+
+void Parser::parse_infix(Expr& left, int precedence) {
+  if (std::optional<BinaryOperator> op = plain_binary_operator()) {
+    advance();
+    combine_binary(left, *op, precedence);
+    return;
+  }
+  left = parse_other_infix(std::move(left), precedence);
+}
+
+// The operator of a plain binary operation at the current token: one that
+// takes an operand on either side and nothing more (not a quantified
+// comparison, IS, IN, a custom operator and so on).
+std::optional<BinaryOperator> Parser::plain_binary_operator() const {
+  const Token& t = peek();
+  switch (t.kind) {
+    case TokenKind::Plus: return BinaryOperator::Plus;
+    case TokenKind::Minus: return BinaryOperator::Minus;
+    case TokenKind::Star: return BinaryOperator::Multiply;
+    case TokenKind::Slash: return BinaryOperator::Divide;
+    case TokenKind::Percent: return BinaryOperator::Modulo;
+    case TokenKind::Word:
+      switch (t.keyword) {
+        case Keyword::Or: return BinaryOperator::Or;
+        case Keyword::And: return BinaryOperator::And;
+        default: return std::nullopt;
+      }
+    default: break;
+  }
+  std::optional<BinaryOperator> op = comparison_operator(t.kind);
+  // = ANY (...), < ALL (...): quantified comparisons.
+  if (op && (at(Keyword::Any, 1) || at(Keyword::Some, 1) || at(Keyword::All, 1)) &&
+      at(TokenKind::LParen, 2))
+    return std::nullopt;
+  return op;
+}
+
+// left op right, built where `left` stands: the operands move once, into
+// their boxes, and the right one is read straight into its box.
+void Parser::combine_binary(Expr& left, BinaryOperator op, int precedence) {
+  Box<Expr> lhs = Box<Expr>::make(std::move(left));
+  Box<Expr> rhs = Box<Expr>::from_result([&] { return parse_subexpr(precedence); });
+  left.node.emplace<BinaryOp>(std::move(lhs), op, std::move(rhs), std::string());
 }
 
 int Parser::next_precedence() const {
@@ -171,7 +215,7 @@ int Parser::next_precedence() const {
   return kPrecLowest;
 }
 
-Expr Parser::parse_infix(Expr&& left, int precedence) {
+Expr Parser::parse_other_infix(Expr&& left, int precedence) {
   const Token& t = advance();
   auto binary = [&](BinaryOperator op) {
     Expr right = parse_subexpr(precedence);

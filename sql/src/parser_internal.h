@@ -55,6 +55,9 @@ class Parser {
   friend class DepthGuard;
 
   std::vector<Token> tokens_;  // without whitespace and comments; the last is Eof
+  // The index of that Eof, fixed once the parser is built: peek() clamps to
+  // it without tokens_.size(), which divides by the size of a token.
+  std::size_t last_ = 0;
   std::size_t pos_ = 0;
   const Dialect& dialect_;
   int depth_ = 0;
@@ -67,12 +70,12 @@ class Parser {
   // times per token.
   const Token& peek(std::size_t ahead = 0) const {
     const std::size_t i = pos_ + ahead;
-    return tokens_[i < tokens_.size() ? i : tokens_.size() - 1];
+    return tokens_[i < last_ ? i : last_];
   }
   const Token& previous() const { return tokens_[pos_ > 0 ? pos_ - 1 : 0]; }
   const Token& advance() {
     const Token& t = tokens_[pos_];
-    if (pos_ + 1 < tokens_.size()) ++pos_;
+    if (pos_ < last_) ++pos_;
     return t;
   }
   bool at(TokenKind kind, std::size_t ahead = 0) const { return peek(ahead).kind == kind; }
@@ -123,7 +126,12 @@ class Parser {
   Expr parse_parenthesized_prefix();
   Expr parse_name_expression();
   int next_precedence() const;
-  Expr parse_infix(Expr&& left, int precedence);  // moves from `left`
+  // The operator at the current token and its right operand, with `left`
+  // as left operand; the whole replaces `left`.
+  void parse_infix(Expr& left, int precedence);
+  std::optional<BinaryOperator> plain_binary_operator() const;
+  void combine_binary(Expr& left, BinaryOperator op, int precedence);
+  Expr parse_other_infix(Expr&& left, int precedence);  // moves from `left`
   Expr parse_is(Expr left);
   bool parse_normalized_test(IsCheck& check);
   Expr parse_negatable(Expr left, bool negated);

@@ -28,6 +28,14 @@ class Box {
     box.ptr_ = new T(std::forward<Args>(args)...);
     return box;
   }
+  // A pointee that is what `produce()` returns: the returned value is built
+  // in the allocation itself, with no temporary to move from.
+  template <class F>
+  static Box from_result(F&& produce) {
+    Box box;
+    box.ptr_ = new T(std::forward<F>(produce)());
+    return box;
+  }
   Box(Box&& other) noexcept : ptr_(std::exchange(other.ptr_, nullptr)) {}
   Box& operator=(const Box& other) {
     if (this != &other) *this = Box(other);
