@@ -21,15 +21,13 @@ bool iequals(std::string_view a, std::string_view upper) {
   return true;
 }
 
-DepthGuard::DepthGuard(Parser& parser) : parser_(parser) {
-  if (++parser_.depth_ > kMaxNestingDepth) {
-    const Token& at = parser_.peek();
-    --parser_.depth_;
-    throw ParseFailure{ParseError{ParseErrorKind::TooDeep,
-                                  "SQL nested deeper than " + std::to_string(kMaxNestingDepth) +
-                                      " levels, the parser's limit, at " + to_string(at.span.start),
-                                  at.span.start}};
-  }
+void DepthGuard::fail_too_deep() {
+  const Token& at = parser_.peek();
+  --parser_.depth_;
+  throw ParseFailure{ParseError{ParseErrorKind::TooDeep,
+                                "SQL nested deeper than " + std::to_string(kMaxNestingDepth) +
+                                    " levels, the parser's limit, at " + to_string(at.span.start),
+                                at.span.start}};
 }
 
 Parser::Parser(std::vector<Token> tokens, const Dialect& dialect)

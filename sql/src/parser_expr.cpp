@@ -843,9 +843,10 @@ Expr Parser::parse_name_expression() {
 // --- Calls -------------------------------------------------------------------
 
 Expr Parser::parse_function(ObjectName name, const Token& first) {
-  Function f;
+  Expr call;  // the call is built in place: a Function is most of an Expr
+  Function& f = call.node.emplace<Function>();
   f.name = std::move(name);
-  f.args = parse_function_args(&f.dialect_parts);
+  parse_function_args(f.args, &f.dialect_parts);
   // ClickHouse's parametric aggregates, quantile(0.5)(x): the first list holds parameters.
   if (dialect_.id == DialectId::ClickHouse && at(TokenKind::LParen)) {
     DialectCallParts parts;
@@ -870,7 +871,7 @@ Expr Parser::parse_function(ObjectName name, const Token& first) {
   f.null_treatment = parse_null_treatment();
   if (accept(Keyword::Over)) f.over = parse_window_type();
   f.span = Span{first.span.start, previous().span.end};
-  return f;
+  return call;
 }
 
 NullTreatment Parser::parse_null_treatment() {
@@ -881,19 +882,25 @@ NullTreatment Parser::parse_null_treatment() {
 
 FunctionArgs Parser::parse_function_args(Box<DialectCallParts>* parts) {
   FunctionArgs args;
+  parse_function_args(args, parts);
+  return args;
+}
+
+void Parser::parse_function_args(FunctionArgs& args, Box<DialectCallParts>* parts) {
   expect(TokenKind::LParen);
-  if (accept(TokenKind::RParen)) return args;
+  if (accept(TokenKind::RParen)) return;
   if (at_query_start()) {
     args.kind = FunctionArgsKind::Subquery;
     args.subquery = parse_query();
     expect(TokenKind::RParen);
-    return args;
+    return;
   }
   if (accept(Keyword::Distinct))
     args.duplicate = DuplicateTreatment::Distinct;
   else if (accept(Keyword::All))
     args.duplicate = DuplicateTreatment::All;
-  do args.args.push_back(parse_function_arg());
+  args.args.reserve(list_length_ahead());
+  do parse_function_arg(args.args.emplace_back());
   while (accept(TokenKind::Comma));
   args.null_treatment = parse_null_treatment();
   if (accept_sequence({Keyword::Order, Keyword::By})) args.order_by = parse_order_by_list();
@@ -906,11 +913,16 @@ FunctionArgs Parser::parse_function_args(Box<DialectCallParts>* parts) {
     if (mysql.separator || mysql.charset) *parts = std::move(mysql);
   }
   expect(TokenKind::RParen);
-  return args;
 }
 
 FunctionArg Parser::parse_function_arg() {
   FunctionArg arg;
+  parse_function_arg(arg);
+  return arg;
+}
+
+// Into an empty argument, in place in its list: an argument is large.
+void Parser::parse_function_arg(FunctionArg& arg) {
   // PostgreSQL's f(VARIADIC arr), before a name too: f(VARIADIC a => arr).
   if (dialect_.free_form_operators && at(Keyword::Variadic) && !at(TokenKind::Comma, 1) &&
       !at(TokenKind::RParen, 1)) {
@@ -919,12 +931,12 @@ FunctionArg Parser::parse_function_arg() {
   }
   if (accept(TokenKind::Star)) {
     arg.kind = FunctionArgKind::Wildcard;
-    return arg;
+    return;
   }
   if (at_qualified_wildcard()) {
     arg.kind = FunctionArgKind::QualifiedWildcard;
     arg.qualifier = parse_wildcard_qualifier();
-    return arg;
+    return;
   }
   if (at(TokenKind::Word)) {
     if (at(TokenKind::FatArrow, 1)) {
@@ -939,14 +951,14 @@ FunctionArg Parser::parse_function_arg() {
   }
   arg.expr = parse_expr();
   if (dialect_.struct_field_aliases && accept(Keyword::As)) arg.alias = parse_ident();
-  return arg;
 }
 
 std::vector<FunctionArg> Parser::parse_table_function_args() {
   expect(TokenKind::LParen);
   std::vector<FunctionArg> args;
   if (!at(TokenKind::RParen)) {
-    do args.push_back(parse_function_arg());
+    args.reserve(list_length_ahead());
+    do parse_function_arg(args.emplace_back());
     while (accept(TokenKind::Comma));
   }
   expect(TokenKind::RParen);

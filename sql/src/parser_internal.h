@@ -143,7 +143,9 @@ class Parser {
   Expr parse_function(ObjectName name, const Token& first);
   // With `parts`, MySQL's SEPARATOR and USING clauses are read into it.
   FunctionArgs parse_function_args(Box<DialectCallParts>* parts = nullptr);
+  void parse_function_args(FunctionArgs& args, Box<DialectCallParts>* parts);  // into empty args
   FunctionArg parse_function_arg();
+  void parse_function_arg(FunctionArg& arg);  // into an empty argument
   std::vector<FunctionArg> parse_table_function_args();
   std::vector<OrderByExpr> parse_order_by_list();
   OrderByExpr parse_order_by_expr();
@@ -457,12 +459,17 @@ class Parser {
 // Counts one nesting level for as long as it lives.
 class DepthGuard {
  public:
-  explicit DepthGuard(Parser& parser);
+  // Inline: every sub-expression takes a level, and only the error is rare.
+  explicit DepthGuard(Parser& parser) : parser_(parser) {
+    if (++parser_.depth_ > kMaxNestingDepth) [[unlikely]]
+      fail_too_deep();
+  }
   ~DepthGuard() { --parser_.depth_; }
   DepthGuard(const DepthGuard&) = delete;
   DepthGuard& operator=(const DepthGuard&) = delete;
 
  private:
+  [[noreturn]] void fail_too_deep();
   Parser& parser_;
 };
 
