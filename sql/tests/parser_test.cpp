@@ -183,6 +183,21 @@ TEST(Spans, CallSpanEndsPastItsClosingParenthesis) {
   EXPECT_EQ(f->span.end, (Location{1, 15}));
 }
 
+// Only a wildcard written with options holds them; every other item keeps
+// none, so items read from text compare equal to items built in code.
+TEST(SelectItems, WildcardOptionsOnlyWhereWritten) {
+  Statement s = parse_one("SELECT *, t.*, * EXCLUDE (a), a, b AS c FROM t");
+  const auto& items = std::get<Select>(std::get<Query>(s.node).body->node).projection;
+  ASSERT_EQ(items.size(), 5u);
+  std::vector<bool> with_options;
+  for (const SelectItem& item : items) with_options.push_back(static_cast<bool>(item.options));
+  EXPECT_EQ(with_options, (std::vector<bool>{false, false, true, false, false}));
+  EXPECT_EQ(items[2].options->exclude.at(0).value, "a");
+  SelectItem star;
+  star.kind = SelectItemKind::Wildcard;
+  EXPECT_EQ(items[0], star);
+}
+
 TEST(Spans, TableFunctionInFromIsATableWithArguments) {
   Statement s = parse_one("WITH c AS (SELECT 1 AS x)\nSELECT * FROM  grad(c, t.x) AS g");
   const Query* q = s.as<Query>();
