@@ -120,6 +120,11 @@ class Parser {
 
   // --- Expressions -----------------------------------------------------------
   Expr parse_expr();
+  // An expression read straight into a new Box: the optional clauses (WHERE,
+  // HAVING, ON, LIMIT) hold theirs boxed.
+  Box<Expr> parse_boxed_expr() {
+    return Box<Expr>::from_result([this] { return parse_expr(); });
+  }
   Expr parse_subexpr(int precedence);
   Expr parse_prefix();
   Expr parse_word_prefix();

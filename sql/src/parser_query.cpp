@@ -84,7 +84,7 @@ void Parser::parse_limit_offset(Query& query) {
       Expr first = parse_expr();
       if (dialect_.limit_comma && accept(TokenKind::Comma)) {
         query.offset = std::move(first);
-        query.limit = parse_expr();
+        query.limit = parse_boxed_expr();
         query.limit_comma = true;
         return;
       }
@@ -93,7 +93,7 @@ void Parser::parse_limit_offset(Query& query) {
       if (dialect_.id == DialectId::ClickHouse && accept(Keyword::By))
         query.limit_by = parse_expr_list();
     } else if (!query.offset && accept(Keyword::Offset)) {
-      query.offset = parse_expr();
+      query.offset = parse_boxed_expr();
       if (accept(Keyword::Row))
         query.offset_rows = OffsetRows::Row;
       else if (accept(Keyword::Rows))
@@ -446,10 +446,10 @@ void Parser::parse_select_clauses(Select& select) {
   while (at(Keyword::Lateral) && at_word("VIEW", 1))
     select.lateral_views.push_back(parse_lateral_view());
   if (dialect_.prewhere && accept_word("PREWHERE")) select.prewhere = parse_expr();
-  if (accept(Keyword::Where)) select.selection = parse_expr();
+  if (accept(Keyword::Where)) select.selection = parse_boxed_expr();
   if (dialect_.connect_by) parse_hierarchical_query(select);
   if (accept_sequence({Keyword::Group, Keyword::By})) parse_group_by(select.group_by);
-  if (accept(Keyword::Having)) select.having = parse_expr();
+  if (accept(Keyword::Having)) select.having = parse_boxed_expr();
   for (int clause = 0; clause < 2; ++clause) {
     if (select.windows.empty() && accept(Keyword::Window)) {
       do {
@@ -697,7 +697,7 @@ void Parser::parse_joins(TableWithJoins& item) {
     } else if (joins_with_qualifier(op)) {
       if (accept(Keyword::On)) {
         join.constraint = JoinConstraintKind::On;
-        join.on = parse_expr();
+        join.on = parse_boxed_expr();
       } else if (accept(Keyword::Using)) {
         join.constraint = JoinConstraintKind::Using;
         join.using_columns = parse_parenthesized_idents();

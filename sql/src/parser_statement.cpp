@@ -258,7 +258,7 @@ void Parser::parse_dml_where(Box<Expr>& selection, std::optional<Ident>& current
     current_of = parse_ident();
     return;
   }
-  selection = parse_expr();
+  selection = parse_boxed_expr();
 }
 
 std::vector<SelectItem> Parser::parse_returning() {
