@@ -29,15 +29,16 @@
 namespace kiv_support {
 namespace {
 
+// Every check reads the thread-locals below, and syntax-tree code checks at
+// each level it copies, compares or destroys. Inside a shared module the
+// default TLS model would make each read a call (__tls_get_addr); the
+// initial-exec model reads them at a fixed offset from the thread pointer.
+// Their few bytes fit in the static TLS that the C library keeps spare for
+// modules loaded later.
+#define KIV_FAST_TLS [[gnu::tls_model("initial-exec")]]
+
 // The lowest usable address of the stack the thread runs on: its own stack,
 // or the segment it currently runs on. Per thread, found on first use.
-//
-// Every check reads these, and syntax-tree code checks at each level it
-// copies, compares or destroys: inside a shared module the default TLS model
-// would make each read a call (__tls_get_addr). The initial-exec model reads
-// them at a fixed offset from the thread pointer; their few bytes fit in the
-// static TLS that the C library keeps spare for modules loaded later.
-#define KIV_FAST_TLS [[gnu::tls_model("initial-exec")]]
 KIV_FAST_TLS thread_local char* t_stack_low = nullptr;
 
 char* current_frame() { return static_cast<char*>(__builtin_frame_address(0)); }
@@ -66,8 +67,8 @@ char* thread_stack_low() {
 // moves to a fresh segment, whose mmap fails cleanly (std::bad_alloc).
 // Other threads' stacks are mapped whole when the thread starts.
 KIV_FAST_TLS thread_local bool t_on_main_stack = false;
-KIV_FAST_TLS thread_local char* t_mapped_low =
-    nullptr;  // main stack: lowest address known to be mapped
+// On the main stack: the lowest address known to be mapped.
+KIV_FAST_TLS thread_local char* t_mapped_low = nullptr;
 inline constexpr std::size_t kStackGrowthStep = 2 * kStackRedZone;
 
 std::size_t page_size() { return static_cast<std::size_t>(sysconf(_SC_PAGESIZE)); }
