@@ -125,28 +125,11 @@ std::uint64_t Parser::parse_unsigned() {
 namespace {
 
 // Words that end a list of select items, expressions or rows where they stand
-// outside parentheses.
+// outside parentheses: those that end a select list, and QUALIFY, ON (of a
+// join or ON CONFLICT) and RETURNING.
 bool ends_list(const Token& t) {
-  switch (t.keyword) {
-    case Keyword::From:
-    case Keyword::Into:
-    case Keyword::Where:
-    case Keyword::Group:
-    case Keyword::Having:
-    case Keyword::Window:
-    case Keyword::Qualify:
-    case Keyword::Order:
-    case Keyword::Limit:
-    case Keyword::Offset:
-    case Keyword::Fetch:
-    case Keyword::For:
-    case Keyword::Union:
-    case Keyword::Intersect:
-    case Keyword::Except:
-    case Keyword::On:
-    case Keyword::Returning: return true;
-    default: return false;
-  }
+  return ends_select_list(t.keyword) || t.keyword == Keyword::Qualify || t.keyword == Keyword::On ||
+         t.keyword == Keyword::Returning;
 }
 
 }  // namespace

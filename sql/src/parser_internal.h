@@ -18,6 +18,10 @@ namespace kivsql::detail {
 
 bool iequals(std::string_view a, std::string_view upper);
 
+// The words that may follow a select list and end it: FROM, WHERE, ORDER,
+// UNION and the other clauses of a query.
+bool ends_select_list(Keyword keyword);
+
 // Thrown inside the parser only; parse_statements and parse_expression turn
 // it into a ParseError value before returning.
 struct ParseFailure {

@@ -398,13 +398,8 @@ void Parser::parse_projection(Select& select) {
   while (accept(TokenKind::Comma));
 }
 
-// What may follow SELECT when the select list is empty.
-bool Parser::at_select_list_end() const {
-  const Token& t = peek();
-  if (t.kind == TokenKind::Eof || t.kind == TokenKind::Semicolon || t.kind == TokenKind::RParen)
-    return true;
-  if (t.kind != TokenKind::Word || t.quote != QuoteStyle::None) return false;
-  switch (t.keyword) {
+bool ends_select_list(Keyword keyword) {
+  switch (keyword) {
     case Keyword::From:
     case Keyword::Into:
     case Keyword::Where:
@@ -421,6 +416,14 @@ bool Parser::at_select_list_end() const {
     case Keyword::Except: return true;
     default: return false;
   }
+}
+
+// What may follow SELECT when the select list is empty.
+bool Parser::at_select_list_end() const {
+  const Token& t = peek();
+  if (t.kind == TokenKind::Eof || t.kind == TokenKind::Semicolon || t.kind == TokenKind::RParen)
+    return true;
+  return t.kind == TokenKind::Word && t.quote == QuoteStyle::None && ends_select_list(t.keyword);
 }
 
 // INTO [TEMP|TEMPORARY|UNLOGGED] [TABLE] name. A table may be named temp:

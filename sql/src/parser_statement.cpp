@@ -52,15 +52,12 @@ void Parser::parse_statement(Statement& statement) {
 
 Statement Parser::parse_other_statement() {
   DepthGuard guard(*this);
+  // Queries, INSERT, UPDATE and DELETE are read in place, above.
   if (at(Keyword::With)) return parse_with_statement();
-  if (at_query_start() || at(TokenKind::LParen)) return Statement{parse_query()};
-  if (accept(Keyword::Insert)) return Statement{parse_insert(InsertVerb::Insert)};
   if (dialect_.replace_into && at(Keyword::Replace) && at(Keyword::Into, 1)) {
     advance();
     return Statement{parse_insert(InsertVerb::Replace)};
   }
-  if (accept(Keyword::Update)) return Statement{parse_update()};
-  if (accept(Keyword::Delete)) return Statement{parse_delete()};
   if (accept(Keyword::Create)) return parse_create();
   if (accept(Keyword::Drop)) return Statement{parse_drop()};
   if (accept(Keyword::Explain)) return Statement{parse_explain()};
